@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/point_state.h"
+
+namespace koravin {
+
+enum class InputKind : std::int32_t { None = 0, Csv = 1, Txt = 2, Xyz = 3, Crd = 4 };
+
+// The user's choices, written by the option buttons and the file choice, read by the run.
+struct RunSettings {
+  InputKind inputKind = InputKind::None;
+  InputKind lastInputKind = InputKind::None;
+  EtrsRealization etrsRealization = EtrsRealization::None;
+  ItrsRealization itrsRealization = ItrsRealization::None;
+  Direction direction = Direction::None;
+  VelocitySource velocitySource = VelocitySource::ZeroInEtrf2000;
+  std::string inputPath;  // as the system gives it; used to open files, never converted
+  std::string inputName;  // file-name part, Windows-1250, upper case; used in texts
+};
+
+}  // namespace koravin

@@ -1,0 +1,22 @@
+// Report texts that describe a chain: frame labels and one line per computation step.
+// All texts are ASCII, so they are the same bytes in Windows-1250.
+#pragma once
+
+#include <string>
+
+#include "engine/point_state.h"
+
+namespace koravin {
+
+enum class FrameSelector : int { Source = 1, Target = 2 };
+
+// Appends the label of the source or target frame, without a line end.
+void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
+                     Direction direction, FrameSelector selector);
+
+// Appends the procedure lines, each ending with "\r\n"; the epoch t is written with
+// exactly three decimals and a decimal point.
+void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
+                    Direction direction, double epoch);
+
+}  // namespace koravin

@@ -1,0 +1,48 @@
+// Line reading of input files: LF ends a line; a CR right before it is dropped; the
+// last line needs no LF (a file ending with LF yields a final empty line); a line of
+// any length is read whole; a zero byte ends the text of its line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace koravin {
+
+class LineReader {
+ public:
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+  ~LineReader();
+
+  bool Open(const std::string& path);  // false if the file cannot be opened for reading
+  bool IsOpen() const { return file_ != nullptr; }
+  void Close();
+  // Back to the first line of the same file.
+  bool Rewind();
+
+  // The next line without its line end; valid until the next call. False at the end.
+  bool ReadLine(std::string_view& line);
+  // Lines read since Open or Rewind (the number of the last line returned, from 1).
+  std::uint64_t LineNumber() const { return lineNumber_; }
+  // True when a read failed (as opposed to reaching the end of the file).
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fill();
+
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
+  bool finished_ = false;
+  std::string long_line_;
+  std::uint64_t lineNumber_ = 0;
+};
+
+}  // namespace koravin

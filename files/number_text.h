@@ -1,0 +1,43 @@
+// Tolerant number reading, number writing with 16 significant digits and a decimal
+// point or comma, and the decimal-mark pre-pass of the delimited file kinds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace koravin {
+
+class LineReader;
+
+enum class DecimalMark : std::int32_t { Undecided = 0, Point = 1, Comma = 2 };
+
+// ',' reads as '.', every byte but digits, '.', '+', '-', 'e', 'E' as a blank; then the
+// decimal conversion of the longest valid prefix after leading blanks; no digits give 0.
+// A value too large for a double reads as an infinity with its sign.
+double ParseNumber(std::string_view text);
+
+// The plain decimal conversion (leading white space, the longest valid prefix, 0 without
+// digits), with no replacements: Bernese columns and the CSV header test.
+double PlainDecimal(std::string_view text);
+
+// Appends the number: d = 15 decimals below 1, else 15 - floor(log10 |v|); exactly 0
+// as "0.000000000000000" / "0,000000000000000".
+void WriteNumber(std::string& out, double value, DecimalMark mark);
+
+// Which decimal mark the output of a delimited file uses: the first line with at least
+// `minWords` words that holds a '.' or ',' in its X or Y word decides (the last such
+// character in the line wins); Point when no line decides.
+struct DecimalMarkWords {
+  std::size_t minWords = 3;
+  std::size_t xWord = 1;  // from 1
+  std::size_t yWord = 2;
+  bool semicolonsSeparate = false;  // .asc files: every ';' counts as a blank
+};
+// Reads `input` from its current position to the decision or the end of the file; calls
+// `everyThousandLines` after every line whose number is a non-zero multiple of 1000.
+DecimalMark DetectDecimalMark(LineReader& input, const DecimalMarkWords& words,
+                              const std::function<void()>& everyThousandLines);
+
+}  // namespace koravin

@@ -1,0 +1,43 @@
+// What a run needs from the world outside it. The dialog shows real message boxes,
+// the command line prints, the tests record. All texts are Windows-1250 bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace koravin {
+
+enum class MessageIcon { Error, Warning, Information };
+
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;  // 1 = January
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A modal message box with a single OK button; returns when the user has closed it.
+  virtual void ShowMessage(std::string_view caption, std::string_view text,
+                           MessageIcon icon) = 0;
+  // The status field of the dialog (progress of a run).
+  virtual void ShowStatus(std::string_view text) = 0;
+  // The file field of the dialog (the chosen file's name, or the prompt).
+  virtual void ShowFileName(std::string_view text) = 0;
+  // The computer's local date and time of day.
+  virtual LocalDateTime Now() = 0;
+  // Removes an old output; a file that is missing or cannot be removed is passed over.
+  virtual void DeleteFile(const std::string& path) = 0;
+};
+
+// The computer's local clock (time zone and daylight saving as the system sets them).
+LocalDateTime LocalClockNow();
+// Removes a file, silently.
+void DeleteFileSilently(const std::string& path);
+
+}  // namespace koravin

@@ -1,0 +1,25 @@
+// Recording the chosen input file and settling its kind by the extension (any case).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calendar/run_settings.h"
+
+namespace koravin {
+
+// Kind by the last four characters of an upper-case name (".CSV", ".TXT", ...).
+InputKind KindFromFileName(std::string_view upperName);
+
+// The display name of a file-name part (no folder): Windows-1250, upper case.
+std::string DisplayName(std::string_view fileName);
+
+// Records the path and its display name; on a known extension sets inputKind and
+// lastInputKind and returns true; otherwise sets inputKind to None and returns false
+// (the caller shows ExtensionRefusedMessage and the prompt).
+bool ChooseInputFile(RunSettings& settings, const std::string& path);
+
+const std::string& FileChoicePrompt();         // "< -- izberi datoteko", Windows-1250
+const std::string& ExtensionRefusedMessage();  // Windows-1250
+
+}  // namespace koravin

@@ -1,0 +1,59 @@
+// The report (.rep) of a run: header, list of points outside the domain, summary.
+// Fixed texts are Windows-1250; names and values from the input are copied byte for
+// byte; lines end with CR LF; every line reaches the file as soon as it is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calendar/determination_time.h"
+#include "calendar/run_settings.h"
+#include "files/output_file.h"
+#include "platform/host.h"
+
+namespace koravin {
+
+struct RunCounters {
+  std::uint32_t pointCount = 0;  // points written: transformed or copied
+  std::int32_t outsideCount = 0;  // points that failed a domain check
+  std::int32_t badLineCount = 0;  // lines with an unsuitable number of elements
+};
+
+struct RunFileNames {
+  std::string outputPath, outputName;
+  std::string reportPath, reportName;
+  std::string velocityInputPath, velocityInputName;    // CRD runs only
+  std::string velocityOutputPath, velocityOutputName;  // CRD runs only
+};
+
+// The texts of one point as they stand in the input, for the outside-domain list.
+struct OutsideTexts {
+  std::string_view name;        // CSV, TXT: the name; CRD: columns 0-20 of the station line
+  std::string_view x, y, z;     // CRD: the 15-character fields
+  std::string_view vx, vy, vz;  // CRD: the fields of the matching VEL line
+  std::uint64_t lineNumber = 0;  // XYZ/ASC: the input line, from 1
+};
+
+class Report {
+ public:
+  // Creates the report anew and writes the header; false if it cannot be created.
+  bool WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
+                         const RunFileNames& names, const LocalDateTime& now);
+  void WriteOutsideHeading(InputKind kind);
+  void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
+  void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);
+  // Writes the summary and closes; false if any write of the report failed.
+  bool WriteSummary(const RunCounters& counters);
+  // Closes without a summary (a run that stops early).
+  void CloseReport();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ private:
+  void EndLine();  // CR LF, then hands the line to the file
+
+  OutputFile file_;
+  std::string line_;
+};
+
+}  // namespace koravin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/host.h"
+#include "run/session.h"
+
+namespace koravin {
+
+enum class RunOutcome {
+  Completed,  // the run reached its end: output and report complete, final notice shown
+  Refused,    // settings, missing or unsuitable input: a message was shown, nothing written
+  Failed,     // stopped after writing began (missing VEL station, an output not writable)
+};
+
+// What "Transformacija" does, from the settings check to the last message.
+RunOutcome RunTransformation(Session& session, Host& host);
+
+}  // namespace koravin

@@ -1,0 +1,94 @@
+// The pieces of a run that every file kind uses: counters, file names, count forms,
+// status and messages through the host, the per-point rule and the report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/point_state.h"
+#include "files/line_reader.h"
+#include "files/number_text.h"
+#include "files/output_file.h"
+#include "platform/host.h"
+#include "run/report.h"
+#include "run/session.h"
+
+namespace koravin {
+
+// Slovenian forms of a count, by n modulo 100: 1 singular, 2 dual, 3 and 4 plural,
+// everything else genitive plural.
+enum class CountFormKind { Singular, Dual, Plural, GenitivePlural };
+CountFormKind CountForm(std::uint64_t n);
+std::string_view CountEnding(CountFormKind form);  // "a", "i", "e", ""
+
+// "_ITRF2014", "_D96-17", ...: the name of the target frame.
+std::string MakeTargetSuffix(const RunSettings& settings);
+RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suffix);
+
+// How a kind's procedure ended.
+enum class KindEnd {
+  Finished,  // the output is complete and closed; the run writes the summary and its messages
+  Refused,   // refused before anything was written; the kind showed the message and left
+             // the dialog as its refusal requires
+  Stopped,   // stopped after writing began; the kind showed the message, closed its files
+             // and the report
+};
+
+class RunContext {
+ public:
+  RunContext(Session& session, Host& host);
+
+  Session& session;
+  Host& host;
+  LocalDateTime now;  // the run's date and time (report header, Bernese title line)
+  RunCounters counters;
+  RunFileNames names;
+  std::string suffix;
+  DecimalMark decimalMark = DecimalMark::Point;
+  Report report;
+
+  // Message boxes of the run; texts in Windows-1250.
+  void ShowError(std::string_view text);    // " Napaka"
+  void ShowWarning(std::string_view text);  // " Opozorilo"
+  void ShowNotice(std::string_view text);   // " Obvestilo"
+
+  void ShowStatus(std::string_view text);
+  void ShowCheckingStatus();  // "... preverjanje ..."
+  // CSV, TXT, XYZ: after every line, "<n> točk" when pointCount is a non-zero multiple of 1000.
+  void ShowCountIfDue();
+  // inputKind to None, status emptied, file field back to the prompt.
+  void ResetFileChoice();
+
+  // Opens the input (inputPath). If it cannot be opened: "Datoteka <name> ni bila najdena!   ",
+  // ResetFileChoice, false.
+  bool OpenInput(LineReader& input);
+  // Forms RunFileNames and deletes old files: the report, the output and, for CRD, the
+  // velocity output.
+  void FormFileNamesAndDeleteOld();
+  // Creates the report and writes its header; if it cannot: the cannot-write message, false.
+  bool StartReport();
+  // Creates an output anew; if it cannot: the cannot-write message, the report closed, false.
+  bool CreateOutput(OutputFile& output, const std::string& path, std::string_view displayName);
+  // Closes an output; if a write failed: the cannot-write message, the report closed, false.
+  bool FinishOutput(OutputFile& output, std::string_view displayName);
+  // "Datoteke <name> ni bilo mogoče zapisati!   " (" Napaka").
+  void ShowCannotWrite(std::string_view displayName);
+
+  // The per-line rule for a data point. Tests the position and, when `testVelocities`,
+  // the velocities; both pass: the point is replaced by its transformation. Otherwise it
+  // keeps its values, outsideCount + 1, and the report gets the heading (first time) and a
+  // line per failed check. pointCount + 1 in every case. True when transformed.
+  bool HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts);
+
+ private:
+  TransformRequest request_;  // frames, direction, epochs and velocity source of the run
+};
+
+// The procedures of the file kinds: the run's steps 6 to 16 for each.
+KindEnd ProcessCsvFile(RunContext& context);
+KindEnd ProcessTxtFile(RunContext& context);
+KindEnd ProcessXyzFile(RunContext& context);
+KindEnd ProcessCrdFile(RunContext& context);
+
+}  // namespace koravin
