@@ -1,0 +1,82 @@
+// A host for tests: records every message, status and file-field text, keeps a fixed
+// clock, and removes files for real.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/host.h"
+
+namespace koravin::testing {
+
+struct RecordedMessage {
+  std::string caption;  // Windows-1250, as the run gave it
+  std::string text;
+  MessageIcon icon;
+};
+
+class RecordingHost : public Host {
+ public:
+  explicit RecordingHost(LocalDateTime now = {2024, 3, 5, 9, 7, 3}) : now_(now) {}
+
+  void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
+    messages.push_back({std::string(caption), std::string(text), icon});
+  }
+  void ShowStatus(std::string_view text) override {
+    status = std::string(text);
+    statusHistory.push_back(status);
+  }
+  void ShowFileName(std::string_view text) override { fileName = std::string(text); }
+  LocalDateTime Now() override { return now_; }
+  void DeleteFile(const std::string& path) override {
+    deleted.push_back(path);
+    DeleteFileSilently(path);
+  }
+
+  std::vector<RecordedMessage> messages;
+  std::string status;
+  std::vector<std::string> statusHistory;
+  std::string fileName;
+  std::vector<std::string> deleted;
+
+ private:
+  LocalDateTime now_;
+};
+
+// A fresh, empty folder for one test, removed when the object goes.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view name)
+      : path_(std::filesystem::temp_directory_path() /
+              ("koravin-" + std::string(name) + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string File(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace koravin::testing
