@@ -74,6 +74,8 @@ class RunContext {
   bool FinishOutput(OutputFile& output, std::string_view displayName);
   // "Datoteke <name> ni bilo mogoče zapisati!   " (" Napaka").
   void ShowCannotWrite(std::string_view displayName);
+  // "Datoteke <name> ni bilo mogoče prebrati!   " (" Napaka"): a read failed mid-file.
+  void ShowCannotRead(std::string_view displayName);
 
   // The per-line rule for a data point. Tests the position and, when `testVelocities`,
   // the velocities; both pass: the point is replaced by its transformation. Otherwise it

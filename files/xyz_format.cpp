@@ -1,0 +1,48 @@
+#include "files/xyz_format.h"
+
+#include <algorithm>
+
+#include "files/text_line.h"
+
+namespace koravin {
+
+bool IsAscPath(std::string_view inputPath) {
+  return inputPath.empty() || (inputPath.back() != 'z' && inputPath.back() != 'Z');
+}
+
+char XyzSeparator(std::string_view inputPath) { return IsAscPath(inputPath) ? ';' : ' '; }
+
+XyzLineSort ReadXyzLine(std::string_view line, bool semicolonsSeparate, std::string& scratch,
+                        XyzLine& out) {
+  std::string_view prepared = line;
+  if (semicolonsSeparate && line.find(';') != std::string_view::npos) {
+    scratch.assign(line);
+    std::replace(scratch.begin(), scratch.end(), ';', ' ');
+    prepared = scratch;
+  }
+
+  std::string_view words[3];
+  const std::size_t count = SplitWords(prepared, words, 3);
+  if (count == 0) return XyzLineSort::Empty;
+  if (count != 3) return XyzLineSort::Bad;
+
+  out.x = words[0];
+  out.y = words[1];
+  out.z = words[2];
+  out.point = PointState{};
+  out.point.X = ParseNumber(out.x);
+  out.point.Y = ParseNumber(out.y);
+  out.point.Z = ParseNumber(out.z);
+  return XyzLineSort::Point;
+}
+
+void AppendXyzLine(std::string& out, const PointState& point, char separator, DecimalMark mark) {
+  WriteNumber(out, point.X, mark);
+  out += separator;
+  WriteNumber(out, point.Y, mark);
+  out += separator;
+  WriteNumber(out, point.Z, mark);
+  out += "\r\n";
+}
+
+}  // namespace koravin

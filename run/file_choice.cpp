@@ -1,0 +1,57 @@
+#include "run/file_choice.h"
+
+#include "platform/text_encoding.h"
+
+namespace koravin {
+
+InputKind KindFromFileName(std::string_view upperName) {
+  // The extension is the last four characters (the whole name when it is shorter).
+  const std::string_view extension =
+      upperName.size() > 4 ? upperName.substr(upperName.size() - 4) : upperName;
+  if (extension == ".CSV") return InputKind::Csv;
+  if (extension == ".TXT" || extension == ".PRN") return InputKind::Txt;
+  if (extension == ".XYZ" || extension == ".ASC") return InputKind::Xyz;
+  if (extension == ".CRD") return InputKind::Crd;
+  return InputKind::None;
+}
+
+std::string DisplayName(std::string_view fileName) {
+  return UpperWindows1250(Utf8ToWindows1250(fileName));
+}
+
+namespace {
+
+// The file-name part of a path: what follows the last folder separator.
+std::string_view FileNamePart(std::string_view path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\:");
+#else
+  const std::size_t slash = path.find_last_of('/');
+#endif
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool ChooseInputFile(RunSettings& settings, const std::string& path) {
+  if (path.empty()) {
+    return false;  // no file given: the choice stays as it was
+  }
+  settings.inputPath = path;
+  settings.inputName = DisplayName(FileNamePart(path));
+  const InputKind kind = KindFromFileName(settings.inputName);
+  settings.inputKind = kind;
+  if (kind == InputKind::None) {
+    return false;  // lastInputKind keeps the kind of the last accepted file
+  }
+  settings.lastInputKind = kind;
+  return true;
+}
+
+const std::string& FileChoicePrompt() { return KORAVIN_TEXT("< -- izberi datoteko"); }
+
+const std::string& ExtensionRefusedMessage() {
+  return KORAVIN_TEXT("Pripona vhodne datoteke ni ustrezna!   ");
+}
+
+}  // namespace koravin

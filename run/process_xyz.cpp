@@ -1,0 +1,85 @@
+// The XYZ/ASC kind end to end: decimal-mark pre-pass, then one output line per point.
+#include <string>
+
+#include "files/line_reader.h"
+#include "files/xyz_format.h"
+#include "run/run_context.h"
+
+namespace koravin {
+
+KindEnd ProcessXyzFile(RunContext& context) {
+  Session& session = context.session;
+  const RunSettings& settings = session.settings;
+
+  context.ShowCheckingStatus();
+  LineReader input;
+  if (!context.OpenInput(input)) return KindEnd::Refused;
+
+  context.FormFileNamesAndDeleteOld();
+  const bool asc = IsAscPath(settings.inputPath);
+  const char separator = XyzSeparator(settings.inputPath);
+  session.separator = separator;  // lasts after the run, shared with the CSV kind
+
+  context.ShowCheckingStatus();
+  DecimalMarkWords words;
+  words.minWords = 3;
+  words.xWord = 1;
+  words.yWord = 2;
+  words.semicolonsSeparate = asc;
+  context.decimalMark =
+      DetectDecimalMark(input, words, [&context] { context.ShowCheckingStatus(); });
+  const bool prePassFailed = input.Failed();
+  input.Close();
+  if (prePassFailed) {
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;
+  }
+  context.ShowCheckingStatus();
+
+  if (!context.StartReport()) return KindEnd::Stopped;
+  if (!input.Open(settings.inputPath)) {
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;
+  }
+  OutputFile output;
+  if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
+    return KindEnd::Stopped;
+  }
+
+  std::string scratch;  // the .asc line with its semicolons turned into blanks
+  std::string text;     // one output line, reused
+  XyzLine line;
+  OutsideTexts outside;
+  std::string_view raw;
+  while (input.ReadLine(raw)) {
+    switch (ReadXyzLine(raw, asc, scratch, line)) {
+      case XyzLineSort::Empty:
+        break;
+      case XyzLineSort::Bad:
+        ++context.counters.badLineCount;
+        break;
+      case XyzLineSort::Point:
+        outside.x = line.x;
+        outside.y = line.y;
+        outside.z = line.z;
+        outside.lineNumber = input.LineNumber();
+        context.HandlePoint(line.point, false, outside);
+        text.clear();
+        AppendXyzLine(text, line.point, separator, context.decimalMark);
+        output.Write(text);
+        break;
+    }
+    context.ShowCountIfDue();
+  }
+
+  if (input.Failed()) {
+    context.ShowCannotRead(settings.inputName);
+    output.Close();
+    return KindEnd::Stopped;
+  }
+  input.Close();
+  if (!context.FinishOutput(output, context.names.outputName)) return KindEnd::Stopped;
+  return KindEnd::Finished;
+}
+
+}  // namespace koravin

@@ -1,0 +1,253 @@
+#include "run/report.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/procedure.h"
+#include "platform/text_encoding.h"
+#include "run/run_context.h"  // CountForm, CountEnding
+
+namespace koravin {
+
+namespace {
+
+void AppendInteger(std::string& out, long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+// Two digits, a leading zero below 10 (days, months, hours, minutes, seconds).
+void AppendTwoDigits(std::string& out, int value) {
+  if (value >= 0 && value < 10) out += '0';
+  AppendInteger(out, value);
+}
+
+void AppendDate(std::string& out, int day, int month, int year) {
+  AppendTwoDigits(out, day);
+  out += '.';
+  AppendTwoDigits(out, month);
+  out += '.';
+  AppendInteger(out, year);
+}
+
+// The texts of the summary that depend on the form of a count.
+struct SummaryForms {
+  std::string_view lead;         // "Transformirana je bila "
+  std::string_view verbPhrase;   // "je bila "
+  std::string_view relative;     // "je"
+  std::string_view participle;   // "a"
+};
+
+SummaryForms FormsOf(CountFormKind form) {
+  switch (form) {
+    case CountFormKind::Singular:
+      return {"Transformirana je bila ", "je bila ", "je", "a"};
+    case CountFormKind::Dual:
+      return {"Transformirani sta bili ", "sta bili ", "sta", "i"};
+    case CountFormKind::Plural:
+      return {"Transformirane so bile ", "so bile ", "so", "e"};
+    case CountFormKind::GenitivePlural:
+      break;
+  }
+  return {"Transformiranih je bilo ", "je bilo ", "so", "ih"};
+}
+
+}  // namespace
+
+bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
+                               const RunFileNames& names, const LocalDateTime& now) {
+  if (file_.IsOpen()) file_.Close();
+  if (!file_.Create(names.reportPath)) return false;
+  line_.clear();
+
+  line_ += "Transformacija koordinat s programom KORAVIN";
+  EndLine();
+  line_.append(44, '-');
+  EndLine();
+  line_ += "Izvedba: ";
+  AppendDate(line_, now.day, now.month, now.year);
+  line_ += " ob ";
+  AppendTwoDigits(line_, now.hour);
+  line_ += ':';
+  AppendTwoDigits(line_, now.minute);
+  EndLine();
+  EndLine();
+
+  line_ += "Vhodna datoteka koordinat:  ";
+  line_ += settings.inputName;
+  EndLine();
+  const bool crd = settings.inputKind == InputKind::Crd;
+  if (crd && settings.velocitySource == VelocitySource::FromFile) {
+    line_ += "Vhodna datoteka hitrosti:   ";
+    line_ += names.velocityInputName;
+    EndLine();
+  }
+  line_ += "Izhodna datoteka koordinat: ";
+  line_ += names.outputName;
+  EndLine();
+  if (crd) {
+    line_ += "Izhodna datoteka hitrosti:  ";
+    line_ += names.velocityOutputName;
+    EndLine();
+  }
+  EndLine();
+
+  line_ += KORAVIN_TEXT("Izvorni referenčni koordinatni sistem: ");
+  WriteFrameLabel(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
+                  FrameSelector::Source);
+  EndLine();
+  line_ += KORAVIN_TEXT("Ciljni referenčni koordinatni sistem:  ");
+  WriteFrameLabel(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
+                  FrameSelector::Target);
+  EndLine();
+  EndLine();
+
+  line_ += KORAVIN_TEXT("Dan določitve koordinat:   ");
+  AppendDate(line_, time.day, time.month, time.year);
+  line_ += " (";
+  AppendInteger(line_, time.dayOfYear);
+  line_ += ". dan leta ";
+  AppendInteger(line_, time.year);
+  line_ += ')';
+  EndLine();
+  line_ += KORAVIN_TEXT("Ura določitve koordinat:   ");
+  AppendTwoDigits(line_, time.hour);
+  line_ += ':';
+  AppendTwoDigits(line_, time.minute);
+  line_ += ':';
+  AppendTwoDigits(line_, time.second);
+  EndLine();
+  line_ += KORAVIN_TEXT("Epoha določitve koordinat: ");
+  char epoch[64];
+  std::snprintf(epoch, sizeof epoch, "%.6f", time.epoch);
+  line_ += epoch;
+  EndLine();
+  EndLine();
+
+  line_ += KORAVIN_TEXT("Postopek izračuna koordinat:");
+  EndLine();
+  // The procedure lines come with their own line ends.
+  WriteProcedure(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
+                 time.epoch);
+  file_.Write(line_);
+  file_.Flush();
+  line_.clear();
+  EndLine();
+
+  line_ += "Poreklo vektorjev hitrosti:";
+  EndLine();
+  line_ += settings.velocitySource == VelocitySource::FromFile
+               ? std::string_view(" - iz vhodne datoteke")
+               : std::string_view(KORAVIN_TEXT(" - ničelni vektorji (v ETRF2000)"));
+  EndLine();
+  return !file_.Failed();
+}
+
+void Report::WriteOutsideHeading(InputKind kind) {
+  if (!file_.IsOpen()) return;
+  EndLine();
+  line_ += kind == InputKind::Xyz
+               ? KORAVIN_TEXT("Koordinate točk zunaj definicijskega območja transformacije:")
+               : KORAVIN_TEXT("Koordinate/hitrosti točk zunaj definicijskega območja "
+                              "transformacije:");
+  EndLine();
+}
+
+void Report::WriteOutsidePosition(InputKind kind, const OutsideTexts& texts) {
+  if (!file_.IsOpen()) return;
+  switch (kind) {
+    case InputKind::Xyz:
+      line_ += "  ";
+      AppendInteger(line_, static_cast<long long>(texts.lineNumber));
+      line_ += ". vrstica: ";
+      line_ += texts.x;
+      line_ += ' ';
+      line_ += texts.y;
+      line_ += ' ';
+      line_ += texts.z;
+      EndLine();
+      return;
+    case InputKind::Crd:
+      // The 21 characters of number and station name run straight into the X field.
+      line_ += ' ';
+      line_ += texts.name;
+      break;
+    default:
+      line_ += ' ';
+      line_ += texts.name;
+      line_ += ' ';
+      break;
+  }
+  line_ += texts.x;
+  line_ += ' ';
+  line_ += texts.y;
+  line_ += ' ';
+  line_ += texts.z;
+  line_ += " (koordinate)";
+  EndLine();
+}
+
+void Report::WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts) {
+  if (!file_.IsOpen() || kind == InputKind::Xyz) return;  // XYZ carries no velocities
+  line_ += ' ';
+  line_ += texts.name;
+  if (kind != InputKind::Crd) line_ += ' ';
+  line_ += texts.vx;
+  line_ += ' ';
+  line_ += texts.vy;
+  line_ += ' ';
+  line_ += texts.vz;
+  line_ += " (hitrosti)";
+  EndLine();
+}
+
+bool Report::WriteSummary(const RunCounters& counters) {
+  if (!file_.IsOpen()) return false;
+  EndLine();
+  if (counters.pointCount == 0) {
+    // The file ends here, without a line end.
+    line_ += KORAVIN_TEXT("Transformirana ni bila nobena točka.");
+    file_.Write(line_);
+    line_.clear();
+    return file_.Close();
+  }
+  const CountFormKind pointForm = CountForm(counters.pointCount);
+  line_ += FormsOf(pointForm).lead;
+  AppendInteger(line_, counters.pointCount);
+  line_ += KORAVIN_TEXT(" točk");
+  line_ += CountEnding(pointForm);
+  if (counters.outsideCount > 0) {
+    const CountFormKind outsideForm = CountForm(static_cast<std::uint64_t>(counters.outsideCount));
+    const SummaryForms forms = FormsOf(outsideForm);
+    line_ += KORAVIN_TEXT(", pri čemer ");
+    line_ += forms.verbPhrase;
+    AppendInteger(line_, counters.outsideCount);
+    line_ += KORAVIN_TEXT(" točk");
+    line_ += CountEnding(outsideForm);
+    line_ += ',';
+    EndLine();
+    line_ += "ki ";
+    line_ += forms.relative;
+    line_ += KORAVIN_TEXT(" zunaj definicijskega območja transformacije, zgolj prepisan");
+    line_ += forms.participle;
+  }
+  line_ += '.';
+  EndLine();
+  return file_.Close();
+}
+
+void Report::CloseReport() {
+  if (!file_.IsOpen()) return;
+  line_.clear();
+  file_.Close();
+}
+
+void Report::EndLine() {
+  line_ += "\r\n";
+  file_.Write(line_);
+  file_.Flush();
+  line_.clear();
+}
+
+}  // namespace koravin

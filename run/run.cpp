@@ -1,0 +1,119 @@
+#include "run/run.h"
+
+#include <charconv>
+#include <string>
+
+#include "calendar/determination_time.h"
+#include "platform/text_encoding.h"
+#include "run/run_context.h"
+
+namespace koravin {
+
+namespace {
+
+void AppendCount(std::string& out, std::uint64_t n) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, result.ptr);
+}
+
+// "je", "sta", "so", "je": the verb that agrees with a count.
+std::string_view CountVerb(CountFormKind form) {
+  switch (form) {
+    case CountFormKind::Dual:
+      return "sta";
+    case CountFormKind::Plural:
+      return "so";
+    default:
+      return "je";
+  }
+}
+
+// "V vhodni datoteki je vrstica ...", "... sta 2 vrstici ...": the count is named from 2 on.
+std::string CountedPhrase(std::uint64_t n, std::string_view noun) {
+  const CountFormKind form = CountForm(n);
+  std::string text = "V vhodni datoteki ";
+  text += CountVerb(form);
+  if (n > 1) {
+    text += ' ';
+    AppendCount(text, n);
+  }
+  text += noun;
+  text += CountEnding(form);
+  return text;
+}
+
+KindEnd ProcessKind(RunContext& context) {
+  switch (context.session.settings.inputKind) {
+    case InputKind::Csv:
+      return ProcessCsvFile(context);
+    case InputKind::Txt:
+      return ProcessTxtFile(context);
+    case InputKind::Xyz:
+      return ProcessXyzFile(context);
+    case InputKind::Crd:
+      return ProcessCrdFile(context);
+    case InputKind::None:
+      break;
+  }
+  return KindEnd::Refused;  // validation refuses a run without a file; never reached
+}
+
+}  // namespace
+
+RunOutcome RunTransformation(Session& session, Host& host) {
+  if (const auto refusal = ValidateRunSettings(session.settings, session.time)) {
+    // The calendar's messages are UTF-8; the host takes Windows-1250.
+    host.ShowMessage(" Napaka", Utf8ToWindows1250(*refusal), MessageIcon::Error);
+    return RunOutcome::Refused;
+  }
+
+  RunContext context(session, host);  // counters 0, decimal mark Point
+  context.suffix = MakeTargetSuffix(session.settings);
+  ComputeEpoch(session.time);
+
+  switch (ProcessKind(context)) {
+    case KindEnd::Refused:
+      context.report.CloseReport();
+      return RunOutcome::Refused;
+    case KindEnd::Stopped:
+      // The kind showed its message; what was written stays, the file choice is kept.
+      context.report.CloseReport();
+      context.ShowStatus("");
+      return RunOutcome::Failed;
+    case KindEnd::Finished:
+      break;
+  }
+
+  const RunCounters& counters = context.counters;
+  std::string status;
+  AppendCount(status, counters.pointCount);
+  status += KORAVIN_TEXT(" točk");
+  status += CountEnding(CountForm(counters.pointCount));
+  context.ShowStatus(status);
+
+  if (!context.report.WriteSummary(counters)) {
+    context.ShowCannotWrite(context.names.reportName);
+    context.ShowStatus("");
+    return RunOutcome::Failed;
+  }
+
+  if (counters.badLineCount > 0) {
+    context.ShowWarning(
+        CountedPhrase(static_cast<std::uint64_t>(counters.badLineCount), " vrstic") +
+        KORAVIN_TEXT(" z neustreznim številom elementov!   "));
+  }
+  if (counters.outsideCount > 0) {
+    context.ShowNotice(
+        CountedPhrase(static_cast<std::uint64_t>(counters.outsideCount),
+                      KORAVIN_TEXT(" točk")) +
+        KORAVIN_TEXT(" zunaj definicijskega območja transformacije. Glej datoteko ") +
+        context.names.reportName + "!   ");
+  }
+  context.ShowNotice("Transformirana datoteka " + context.names.outputName +
+                     " je v isti mapi kot izvorna datoteka.   ");
+  context.ResetFileChoice();
+  return RunOutcome::Completed;
+}
+
+}  // namespace koravin

@@ -1,0 +1,221 @@
+#include "run/run_context.h"
+
+#include <charconv>
+
+#include "engine/domain.h"
+#include "engine/transform.h"
+#include "platform/text_encoding.h"
+#include "run/file_choice.h"
+
+namespace koravin {
+
+CountFormKind CountForm(std::uint64_t n) {
+  switch (n % 100) {
+    case 1:
+      return CountFormKind::Singular;
+    case 2:
+      return CountFormKind::Dual;
+    case 3:
+    case 4:
+      return CountFormKind::Plural;
+    default:
+      return CountFormKind::GenitivePlural;
+  }
+}
+
+std::string_view CountEnding(CountFormKind form) {
+  switch (form) {
+    case CountFormKind::Singular:
+      return "a";
+    case CountFormKind::Dual:
+      return "i";
+    case CountFormKind::Plural:
+      return "e";
+    case CountFormKind::GenitivePlural:
+      break;
+  }
+  return "";
+}
+
+std::string MakeTargetSuffix(const RunSettings& settings) {
+  if (settings.direction == Direction::ItrsToEtrs) {
+    return settings.etrsRealization == EtrsRealization::D96_17 ? "_D96-17" : "_D17";
+  }
+  switch (settings.itrsRealization) {
+    case ItrsRealization::Itrf2014:
+      return "_ITRF2014";
+    case ItrsRealization::Itrf2008:
+      return "_ITRF2008";
+    case ItrsRealization::Itrf2005:
+      return "_ITRF2005";
+    default:
+      return "_ITRF2000";
+  }
+}
+
+namespace {
+
+// Everything but the last `n` characters (the dot and the three letters of the extension).
+std::string WithoutLast(const std::string& text, std::size_t n) {
+  return text.substr(0, text.size() > n ? text.size() - n : 0);
+}
+
+bool LastIs(const std::string& text, char lower) {
+  return !text.empty() && (text.back() == lower || text.back() == lower - ('a' - 'A'));
+}
+
+}  // namespace
+
+RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suffix) {
+  const std::string basePath = WithoutLast(settings.inputPath, 4) + std::string(suffix);
+  const std::string baseName = WithoutLast(settings.inputName, 4) + std::string(suffix);
+
+  std::string extension;  // on disk
+  switch (settings.inputKind) {
+    case InputKind::Csv:
+      extension = ".csv";
+      break;
+    case InputKind::Txt:
+      extension = LastIs(settings.inputPath, 't') ? ".txt" : ".prn";
+      break;
+    case InputKind::Xyz:
+      extension = LastIs(settings.inputPath, 'z') ? ".xyz" : ".asc";
+      break;
+    case InputKind::Crd:
+      extension = ".CRD";
+      break;
+    case InputKind::None:
+      break;
+  }
+  std::string displayExtension = extension;
+  for (char& c : displayExtension) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+
+  RunFileNames names;
+  names.outputPath = basePath + extension;
+  names.outputName = baseName + displayExtension;
+  names.reportPath = basePath + ".rep";
+  names.reportName = baseName + ".rep";
+  if (settings.inputKind == InputKind::Crd) {
+    names.velocityInputPath = WithoutLast(settings.inputPath, 4) + ".VEL";
+    names.velocityInputName = WithoutLast(settings.inputName, 4) + ".VEL";
+    names.velocityOutputPath = basePath + ".VEL";
+    names.velocityOutputName = baseName + ".VEL";
+  }
+  return names;
+}
+
+RunContext::RunContext(Session& session_, Host& host_)
+    : session(session_), host(host_), now(host_.Now()) {}
+
+void RunContext::ShowError(std::string_view text) {
+  host.ShowMessage(" Napaka", text, MessageIcon::Error);
+}
+
+void RunContext::ShowWarning(std::string_view text) {
+  host.ShowMessage(" Opozorilo", text, MessageIcon::Warning);
+}
+
+void RunContext::ShowNotice(std::string_view text) {
+  host.ShowMessage(" Obvestilo", text, MessageIcon::Information);
+}
+
+void RunContext::ShowStatus(std::string_view text) { host.ShowStatus(text); }
+
+void RunContext::ShowCheckingStatus() { ShowStatus("... preverjanje ..."); }
+
+void RunContext::ShowCountIfDue() {
+  const std::uint32_t n = counters.pointCount;
+  if (n == 0 || n % 1000 != 0) return;
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, n);
+  std::string text(digits, result.ptr);
+  text += KORAVIN_TEXT(" točk");
+  ShowStatus(text);
+}
+
+void RunContext::ResetFileChoice() {
+  session.settings.inputKind = InputKind::None;
+  host.ShowStatus("");
+  host.ShowFileName(FileChoicePrompt());
+}
+
+bool RunContext::OpenInput(LineReader& input) {
+  if (input.Open(session.settings.inputPath)) return true;
+  ShowError("Datoteka " + session.settings.inputName + " ni bila najdena!   ");
+  ResetFileChoice();
+  return false;
+}
+
+void RunContext::FormFileNamesAndDeleteOld() {
+  names = MakeRunFileNames(session.settings, suffix);
+  host.DeleteFile(names.reportPath);
+  host.DeleteFile(names.outputPath);
+  if (session.settings.inputKind == InputKind::Crd) {
+    host.DeleteFile(names.velocityOutputPath);
+  }
+}
+
+bool RunContext::StartReport() {
+  if (report.WriteReportHeader(session.settings, session.time, names, now)) return true;
+  ShowCannotWrite(names.reportName);
+  return false;
+}
+
+bool RunContext::CreateOutput(OutputFile& output, const std::string& path,
+                              std::string_view displayName) {
+  if (output.Create(path)) return true;
+  ShowCannotWrite(displayName);
+  report.CloseReport();
+  return false;
+}
+
+bool RunContext::FinishOutput(OutputFile& output, std::string_view displayName) {
+  if (output.Close()) return true;
+  ShowCannotWrite(displayName);
+  report.CloseReport();
+  return false;
+}
+
+void RunContext::ShowCannotWrite(std::string_view displayName) {
+  std::string text = "Datoteke ";
+  text += displayName;
+  text += KORAVIN_TEXT(" ni bilo mogoče zapisati!   ");
+  ShowError(text);
+}
+
+void RunContext::ShowCannotRead(std::string_view displayName) {
+  std::string text = "Datoteke ";
+  text += displayName;
+  text += KORAVIN_TEXT(" ni bilo mogoče prebrati!   ");
+  ShowError(text);
+}
+
+bool RunContext::HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {
+  ++counters.pointCount;
+  // Both checks are made so that a point failing both is listed twice, position first.
+  const bool positionInside = IsInDomain(point);
+  const bool velocityPlausible = !testVelocities || IsVelocityPlausible(point);
+  if (positionInside && velocityPlausible) {
+    const RunSettings& settings = session.settings;
+    request_.point = point;
+    request_.etrs = settings.etrsRealization;
+    request_.itrs = settings.itrsRealization;
+    request_.direction = settings.direction;
+    request_.referenceEpoch = D17Epoch;
+    request_.epoch = session.time.epoch;
+    request_.velocitySource = settings.velocitySource;
+    point = TransformPoint(request_);
+    return true;
+  }
+
+  const InputKind kind = session.settings.inputKind;
+  if (counters.outsideCount == 0) report.WriteOutsideHeading(kind);
+  ++counters.outsideCount;
+  if (!positionInside) report.WriteOutsidePosition(kind, texts);
+  if (!velocityPlausible) report.WriteOutsideVelocity(kind, texts);
+  return false;
+}
+
+}  // namespace koravin
