@@ -1,0 +1,117 @@
+#include "files/vel_format.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "files/line_reader.h"
+
+namespace koravin {
+namespace {
+
+bool IsVelExtension(std::string_view extension) {
+  if (extension.size() != 4 || extension[0] != '.') return false;
+  constexpr std::string_view kVel = "VEL";
+  for (std::size_t i = 0; i < 3; ++i) {
+    char c = extension[i + 1];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kVel[i]) return false;
+  }
+  return true;
+}
+
+// ".VEL" in the letter case of each letter of the CRD extension: "a.crd" -> ".vel".
+std::string VelInCaseOf(std::string_view crdExtension) {
+  std::string result = ".VEL";
+  for (std::size_t i = 1; i < 4 && i < crdExtension.size(); ++i) {
+    const char c = crdExtension[i];
+    if (c >= 'a' && c <= 'z') result[i] = static_cast<char>(result[i] - 'A' + 'a');
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string FindCompanionVelPath(const std::string& crdPath) {
+  namespace fs = std::filesystem;
+  const std::size_t baseLength = crdPath.size() >= 4 ? crdPath.size() - 4 : 0;
+  const std::string base = crdPath.substr(0, baseLength);
+  const std::string preferred = base + ".VEL";
+  std::error_code error;
+  if (fs::is_regular_file(preferred, error)) return preferred;
+  const std::string sameCase = base + VelInCaseOf(std::string_view(crdPath).substr(baseLength));
+  if (fs::is_regular_file(sameCase, error)) return sameCase;
+
+  // Any other spelling of the extension: look through the folder.
+  const fs::path basePath(base);
+  const std::string stem = basePath.filename().string();
+  fs::path folder = basePath.parent_path();
+  if (folder.empty()) folder = ".";
+  std::vector<std::string> found;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == stem.size() + 4 && name.compare(0, stem.size(), stem) == 0 &&
+        IsVelExtension(std::string_view(name).substr(stem.size())) &&
+        it->is_regular_file(error)) {
+      found.push_back(name);
+    }
+  }
+  if (found.empty()) return preferred;
+  std::sort(found.begin(), found.end());
+  return base + found.front().substr(stem.size());
+}
+
+std::string CompanionVelName(std::string_view crdDisplayName) {
+  const std::size_t baseLength = crdDisplayName.size() >= 4 ? crdDisplayName.size() - 4 : 0;
+  std::string name(crdDisplayName.substr(0, baseLength));
+  name += ".VEL";
+  return name;
+}
+
+std::uint32_t VelIndex::Key(std::string_view line) {
+  const std::string_view name = BerneseStationKey(line);
+  std::uint32_t key = 0;
+  for (std::size_t i = 0; i < kBerneseStationKeyLength; ++i) {
+    const unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+    key = (key << 8) | c;
+  }
+  return key;
+}
+
+void VelIndex::Add(std::string_view line) {
+  if (!IsBerneseStationLine(line)) return;
+  const auto [where, added] = byName_.try_emplace(Key(line), lines_.size());
+  if (added) lines_.emplace_back(line);
+}
+
+bool VelIndex::ReadFrom(LineReader& input) {
+  std::string_view line;
+  while (input.ReadLine(line)) Add(line);
+  return !input.Failed();
+}
+
+const std::string* VelIndex::Find(std::string_view crdLine) const {
+  const auto where = byName_.find(Key(crdLine));
+  return where == byName_.end() ? nullptr : &lines_[where->second];
+}
+
+void AppendVelStationLine(std::string& out, std::string_view nameBlock, const PointState& point,
+                          std::string_view trailer) {
+  out += nameBlock;
+  AppendBerneseNumber(out, point.VX);
+  AppendBerneseNumber(out, point.VY);
+  AppendBerneseNumber(out, point.VZ);
+  out += trailer;
+}
+
+void AppendTransformedVelLine(std::string& out, std::string_view nameBlock,
+                              const PointState& point, const BerneseFields* matchedVelLine) {
+  if (matchedVelLine == nullptr || matchedVelLine->fromFlag.empty()) {
+    AppendVelStationLine(out, nameBlock, point, kVelTrailerTransformed);
+    return;
+  }
+  AppendVelStationLine(out, nameBlock, point, "    ");
+  out += matchedVelLine->fromFlag;
+}
+
+}  // namespace koravin
