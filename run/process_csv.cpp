@@ -1,11 +1,113 @@
-// Placeholder until this file kind is built: the kind is refused like a missing input.
+// The run for a CSV input: the format pass (separator and decimal mark), the report
+// header, then line by line the point rule of the run and the output line.
+#include <string>
+#include <string_view>
+
+#include "files/csv_format.h"
+#include "files/line_reader.h"
+#include "files/output_file.h"
+#include "platform/text_encoding.h"
 #include "run/run_context.h"
 
 namespace koravin {
 
+namespace {
+
+// A read that fails after the input was opened: not a missing file, and never a success.
+void ShowCannotRead(RunContext& context) {
+  context.ShowError("Datoteke " + context.session.settings.inputName +
+                    KORAVIN_TEXT(" ni bilo mogoče prebrati!   "));
+}
+
+}  // namespace
+
 KindEnd ProcessCsvFile(RunContext& context) {
-  context.ShowError("Ta format datoteke se ne podpira.   ");
-  return KindEnd::Refused;
+  Session& session = context.session;
+  const RunSettings& settings = session.settings;
+  const bool velocitiesFromFile = settings.velocitySource == VelocitySource::FromFile;
+
+  context.ShowCheckingStatus();
+  LineReader input;
+  if (!context.OpenInput(input)) return KindEnd::Refused;
+  context.FormFileNamesAndDeleteOld();
+  context.ShowCheckingStatus();
+
+  context.decimalMark = DecimalMark::Undecided;
+  const CsvFormat format = DetectCsvFormat(input, [&context] { context.ShowCheckingStatus(); });
+  if (input.Failed()) {
+    input.Close();
+    ShowCannotRead(context);
+    context.ResetFileChoice();
+    return KindEnd::Refused;
+  }
+  input.Close();
+  // Kept for the session like the dialog keeps it; no later run reads it back.
+  if (format.separator != kCsvNoSeparator) session.separator = format.separator;
+  context.decimalMark = format.mark;
+  context.ShowCheckingStatus();
+
+  if (!context.StartReport()) return KindEnd::Stopped;
+  if (!input.Open(settings.inputPath)) {
+    ShowCannotRead(context);
+    context.report.CloseReport();
+    return KindEnd::Stopped;
+  }
+  OutputFile output;
+  if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
+    return KindEnd::Stopped;
+  }
+
+  CsvLineReader reader(format.separator, velocitiesFromFile);
+  std::string outputLine;
+  outputLine.reserve(4096);
+  std::string_view text;
+  while (input.ReadLine(text)) {
+    const CsvLine& line = reader.Read(text, input.LineNumber());
+    switch (line.kind) {
+      case CsvLineKind::Empty:
+        break;
+      case CsvLineKind::Bad:
+        ++context.counters.badLineCount;
+        break;
+      case CsvLineKind::Header:
+        outputLine.clear();
+        FormatCsvHeaderLine(outputLine, line, format.separator, velocitiesFromFile);
+        outputLine.append("\r\n");
+        output.Write(outputLine);
+        break;
+      case CsvLineKind::Point: {
+        PointState point = line.point;
+        OutsideTexts texts;
+        texts.name = line.name;
+        texts.x = line.x;
+        texts.y = line.y;
+        texts.z = line.z;
+        texts.vx = line.vx;
+        texts.vy = line.vy;
+        texts.vz = line.vz;
+        texts.lineNumber = input.LineNumber();
+        context.HandlePoint(point, true, texts);
+        outputLine.clear();
+        FormatCsvPointLine(outputLine, line, point, format.separator, velocitiesFromFile,
+                           format.mark);
+        outputLine.append("\r\n");
+        output.Write(outputLine);
+        break;
+      }
+    }
+    context.ShowCountIfDue();
+  }
+
+  if (input.Failed()) {
+    input.Close();
+    output.Close();
+    ShowCannotRead(context);
+    context.report.CloseReport();
+    return KindEnd::Stopped;
+  }
+  input.Close();
+  if (!context.FinishOutput(output, context.names.outputName)) return KindEnd::Stopped;
+  return KindEnd::Finished;
 }
 
 }  // namespace koravin

@@ -1,11 +1,121 @@
-// Placeholder until this file kind is built: the kind is refused like a missing input.
+// The run for a TXT or PRN input: the single-byte check, the decimal-mark pass, the
+// report header, then line by line the point rule of the run and the output line.
+#include <string>
+#include <string_view>
+
+#include "files/line_reader.h"
+#include "files/number_text.h"
+#include "files/output_file.h"
+#include "files/txt_format.h"
+#include "platform/text_encoding.h"
 #include "run/run_context.h"
 
 namespace koravin {
 
+namespace {
+
+// A read that fails after the input was opened: not a missing file, and never a success.
+void ShowCannotRead(RunContext& context) {
+  context.ShowError("Datoteke " + context.session.settings.inputName +
+                    KORAVIN_TEXT(" ni bilo mogoče prebrati!   "));
+}
+
+}  // namespace
+
 KindEnd ProcessTxtFile(RunContext& context) {
-  context.ShowError("Ta format datoteke se ne podpira.   ");
-  return KindEnd::Refused;
+  const RunSettings& settings = context.session.settings;
+  const bool velocitiesFromFile = settings.velocitySource == VelocitySource::FromFile;
+
+  context.ShowCheckingStatus();
+  LineReader input;
+  if (!context.OpenInput(input)) return KindEnd::Refused;
+  input.Close();
+
+  // UTF-16 and other multi-byte encodings hold zero bytes; such a file is refused before
+  // anything is deleted or written.
+  switch (CheckSingleByteText(settings.inputPath)) {
+    case SingleByteCheck::SingleByte:
+      break;
+    case SingleByteCheck::HasZeroByte:
+      context.ShowError("Datoteka " + settings.inputName +
+                        " ne ustreza izbranemu formatu!   \nMorda je uporabljen zapis Unicode.");
+      context.ResetFileChoice();
+      return KindEnd::Refused;
+    case SingleByteCheck::Unreadable:
+      ShowCannotRead(context);
+      context.ResetFileChoice();
+      return KindEnd::Refused;
+  }
+
+  context.FormFileNamesAndDeleteOld();
+  context.ShowCheckingStatus();
+  if (!input.Open(settings.inputPath)) {
+    ShowCannotRead(context);
+    context.ResetFileChoice();
+    return KindEnd::Refused;
+  }
+  context.decimalMark = DecimalMark::Undecided;
+  const DecimalMark mark = DetectDecimalMark(input, kTxtDecimalMarkWords,
+                                             [&context] { context.ShowCheckingStatus(); });
+  if (input.Failed()) {
+    input.Close();
+    ShowCannotRead(context);
+    context.ResetFileChoice();
+    return KindEnd::Refused;
+  }
+  input.Close();
+  context.decimalMark = mark;
+  context.ShowCheckingStatus();
+
+  if (!context.StartReport()) return KindEnd::Stopped;
+  if (!input.Open(settings.inputPath)) {
+    ShowCannotRead(context);
+    context.report.CloseReport();
+    return KindEnd::Stopped;
+  }
+  OutputFile output;
+  if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
+    return KindEnd::Stopped;
+  }
+
+  TxtLineReader reader(velocitiesFromFile);
+  std::string outputLine;
+  outputLine.reserve(4096);
+  std::string_view text;
+  while (input.ReadLine(text)) {
+    const TxtLine& line = reader.Read(text);
+    if (line.kind == TxtLineKind::Bad) {
+      ++context.counters.badLineCount;
+    } else if (line.kind == TxtLineKind::Point) {
+      PointState point = line.point;
+      OutsideTexts texts;
+      texts.name = line.name;
+      texts.x = line.x;
+      texts.y = line.y;
+      texts.z = line.z;
+      texts.vx = line.vx;
+      texts.vy = line.vy;
+      texts.vz = line.vz;
+      texts.lineNumber = input.LineNumber();
+      context.HandlePoint(point, true, texts);
+      outputLine.clear();
+      FormatTxtPointLine(outputLine, line, point, velocitiesFromFile, mark);
+      outputLine.append("\r\n");
+      output.Write(outputLine);
+    }
+    context.ShowCountIfDue();
+  }
+
+  if (input.Failed()) {
+    input.Close();
+    output.Close();
+    ShowCannotRead(context);
+    context.report.CloseReport();
+    return KindEnd::Stopped;
+  }
+  input.Close();
+  if (!context.FinishOutput(output, context.names.outputName)) return KindEnd::Stopped;
+  return KindEnd::Finished;
 }
 
 }  // namespace koravin
