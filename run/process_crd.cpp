@@ -1,11 +1,230 @@
-// Placeholder until this file kind is built: the kind is refused like a missing input.
+// The Bernese kind end to end: header checks of the CRD file (and, with velocities from
+// the input, of its VEL companion), then one CRD line and one VEL line per station.
+#include <string>
+
+#include "files/crd_format.h"
+#include "files/line_reader.h"
+#include "files/text_line.h"
+#include "files/vel_format.h"
+#include "platform/text_encoding.h"
 #include "run/run_context.h"
 
 namespace koravin {
+namespace {
+
+// A refusal before any file is written: the message is shown, the status field emptied,
+// the file choice kept.
+KindEnd RefuseKeepingChoice(RunContext& context, std::string_view message) {
+  context.ShowError(message);
+  context.ShowStatus("");
+  return KindEnd::Refused;
+}
+
+std::string BadHeaderMessage(std::string_view displayName) {
+  return "Glava datoteke " + std::string(displayName) + " ni ustrezna!   ";
+}
+
+// Reads and tests the six header lines and the first station line of an open CRD or VEL
+// file. A mismatch of the frame only warns; every other fault closes the file, shows its
+// message and refuses the run. True when the run goes on.
+bool CheckBerneseHeader(RunContext& context, LineReader& input, std::string_view displayName) {
+  const RunSettings& settings = context.session.settings;
+  const BerneseHeadLines lines = ReadBerneseHeadLines(input);
+  if (input.Failed()) {
+    input.Close();
+    context.ShowCannotRead(displayName);
+    context.ShowStatus("");
+    return false;
+  }
+  const std::string_view expected =
+      ExpectedSourceFrame(settings.itrsRealization, settings.direction);
+  const BerneseHeaderCheck check = CheckBerneseHeadLines(lines, expected);
+
+  if (check.verdict == BerneseHeaderVerdict::NoDashes) {
+    input.Close();
+    RefuseKeepingChoice(context, BadHeaderMessage(displayName));
+    return false;
+  }
+  if (!check.frameMatches) {
+    context.ShowWarning(KORAVIN_TEXT("Izvorni referenčni sestav v datoteki ") +
+                        std::string(displayName) + " bi moral biti " + std::string(expected) +
+                        ". Preveri glavo datoteke (oz. nastavitve za transformacijo)!");
+  }
+  switch (check.verdict) {
+    case BerneseHeaderVerdict::NoColumnHeading:
+      input.Close();
+      RefuseKeepingChoice(context, BadHeaderMessage(displayName));
+      return false;
+    case BerneseHeaderVerdict::BadFirstStation:
+      input.Close();
+      RefuseKeepingChoice(context, "Oblika vhodne datoteke " + std::string(displayName) +
+                                       KORAVIN_TEXT(" ni ustrezna!\nNeustrezen zapis že pri ") +
+                                       check.firstStationNumber + KORAVIN_TEXT(". točki."));
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Opens and checks the VEL companion and reads its stations into `index`.
+bool LoadVelocityFile(RunContext& context, const std::string& path, std::string_view name,
+                      VelIndex& index) {
+  LineReader velocities;
+  if (!velocities.Open(path)) {
+    RefuseKeepingChoice(context, KORAVIN_TEXT("Pripadajoča datoteka ") + std::string(name) +
+                                     " ni bila najdena!   ");
+    return false;
+  }
+  if (!CheckBerneseHeader(context, velocities, name)) return false;
+  // Back to the first station line, which the check has read.
+  bool read = velocities.Rewind();
+  std::string_view skipped;
+  for (std::size_t i = 0; read && i < kBerneseHeaderLines; ++i) velocities.ReadLine(skipped);
+  read = read && index.ReadFrom(velocities);
+  if (!read || velocities.Failed()) {
+    context.ShowCannotRead(name);
+    context.ShowStatus("");
+    return false;
+  }
+  return true;
+}
+
+BerneseClock ClockOf(const LocalDateTime& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+BerneseClock ClockOf(const DeterminationTime& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+}  // namespace
 
 KindEnd ProcessCrdFile(RunContext& context) {
-  context.ShowError("Ta format datoteke se ne podpira.   ");
-  return KindEnd::Refused;
+  const Session& session = context.session;
+  const RunSettings& settings = session.settings;
+  const bool velocitiesFromFile = settings.velocitySource == VelocitySource::FromFile;
+
+  context.ShowCheckingStatus();
+  LineReader input;
+  if (!context.OpenInput(input)) return KindEnd::Refused;
+  if (!CheckBerneseHeader(context, input, settings.inputName)) return KindEnd::Refused;
+  input.Close();
+
+  // The companion's names, formed as soon as the CRD header is accepted.
+  const std::string velocityInputPath = FindCompanionVelPath(settings.inputPath);
+  const std::string velocityInputName = CompanionVelName(settings.inputName);
+  VelIndex velocityIndex;
+  if (velocitiesFromFile &&
+      !LoadVelocityFile(context, velocityInputPath, velocityInputName, velocityIndex)) {
+    return KindEnd::Refused;
+  }
+
+  context.FormFileNamesAndDeleteOld();
+  RunFileNames& names = context.names;
+  names.velocityInputPath = velocityInputPath;
+  names.velocityInputName = velocityInputName;
+  context.ShowCheckingStatus();
+
+  if (!context.StartReport()) return KindEnd::Stopped;
+  if (!input.Open(settings.inputPath)) {
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;
+  }
+  OutputFile crdOutput;
+  OutputFile velOutput;
+  if (!context.CreateOutput(crdOutput, names.outputPath, names.outputName) ||
+      !context.CreateOutput(velOutput, names.velocityOutputPath, names.velocityOutputName)) {
+    return KindEnd::Stopped;
+  }
+  BerneseHeaderSettings header;
+  header.etrs = settings.etrsRealization;
+  header.itrs = settings.itrsRealization;
+  header.direction = settings.direction;
+  header.runTime = ClockOf(context.now);
+  header.determinationTime = ClockOf(session.time);
+  crdOutput.Write(MakeBerneseHeader(header, BerneseFileKind::Coordinates));
+  velOutput.Write(MakeBerneseHeader(header, BerneseFileKind::Velocities));
+
+  std::string_view line;
+  for (std::size_t i = 0; i < kBerneseHeaderLines && input.ReadLine(line); ++i) {
+  }
+
+  std::string crdText;  // one output line each, reused
+  std::string velText;
+  OutsideTexts outside;
+  while (input.ReadLine(line)) {
+    if (!IsBerneseStationLine(line)) continue;
+    const BerneseFields station = ReadBerneseFields(line);
+    PointState point;
+    point.X = station.values[0];
+    point.Y = station.values[1];
+    point.Z = station.values[2];
+
+    const std::string* velocityLine = nullptr;
+    BerneseFields velocity;
+    if (velocitiesFromFile) {
+      velocityLine = velocityIndex.Find(line);
+      if (velocityLine == nullptr) {
+        // What was written stays in both outputs and the report; all are closed before
+        // the user reads the message.
+        const std::string missing(Word(line, 2));
+        input.Close();
+        const bool crdWritten = context.FinishOutput(crdOutput, names.outputName);
+        const bool velWritten =
+            crdWritten && context.FinishOutput(velOutput, names.velocityOutputName);
+        context.report.CloseReport();
+        if (crdWritten && velWritten) {
+          context.ShowError("V datoteki " + velocityInputName + KORAVIN_TEXT(" manjka točka ") +
+                            missing + "!");
+        }
+        return KindEnd::Stopped;
+      }
+      velocity = ReadBerneseFields(*velocityLine);
+      point.VX = velocity.values[0];
+      point.VY = velocity.values[1];
+      point.VZ = velocity.values[2];
+      outside.vx = velocity.texts[0];
+      outside.vy = velocity.texts[1];
+      outside.vz = velocity.texts[2];
+    }
+    outside.name = station.nameBlock;
+    outside.x = station.texts[0];
+    outside.y = station.texts[1];
+    outside.z = station.texts[2];
+
+    crdText.clear();
+    velText.clear();
+    if (context.HandlePoint(point, true, outside)) {
+      AppendCrdStationLine(crdText, station, point);
+      AppendTransformedVelLine(velText, station.nameBlock, point,
+                               velocitiesFromFile ? &velocity : nullptr);
+    } else {
+      // Outside the domain: the station is copied as read.
+      crdText = line;
+      if (velocitiesFromFile) {
+        velText = *velocityLine;
+      } else {
+        AppendVelStationLine(velText, station.nameBlock, point, kVelTrailerOutside);
+      }
+    }
+    crdText += "\r\n";
+    velText += "\r\n";
+    crdOutput.Write(crdText);
+    velOutput.Write(velText);
+  }
+
+  if (input.Failed()) {
+    context.ShowCannotRead(settings.inputName);
+    crdOutput.Close();
+    velOutput.Close();
+    return KindEnd::Stopped;
+  }
+  input.Close();
+  if (!context.FinishOutput(crdOutput, names.outputName) ||
+      !context.FinishOutput(velOutput, names.velocityOutputName)) {
+    return KindEnd::Stopped;
+  }
+  return KindEnd::Finished;
 }
 
 }  // namespace koravin
