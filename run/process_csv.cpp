@@ -6,20 +6,9 @@
 #include "files/csv_format.h"
 #include "files/line_reader.h"
 #include "files/output_file.h"
-#include "platform/text_encoding.h"
 #include "run/run_context.h"
 
 namespace koravin {
-
-namespace {
-
-// A read that fails after the input was opened: not a missing file, and never a success.
-void ShowCannotRead(RunContext& context) {
-  context.ShowError("Datoteke " + context.session.settings.inputName +
-                    KORAVIN_TEXT(" ni bilo mogoče prebrati!   "));
-}
-
-}  // namespace
 
 KindEnd ProcessCsvFile(RunContext& context) {
   Session& session = context.session;
@@ -36,9 +25,8 @@ KindEnd ProcessCsvFile(RunContext& context) {
   const CsvFormat format = DetectCsvFormat(input, [&context] { context.ShowCheckingStatus(); });
   if (input.Failed()) {
     input.Close();
-    ShowCannotRead(context);
-    context.ResetFileChoice();
-    return KindEnd::Refused;
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;
   }
   input.Close();
   // Kept for the session like the dialog keeps it; no later run reads it back.
@@ -48,9 +36,8 @@ KindEnd ProcessCsvFile(RunContext& context) {
 
   if (!context.StartReport()) return KindEnd::Stopped;
   if (!input.Open(settings.inputPath)) {
-    ShowCannotRead(context);
-    context.report.CloseReport();
-    return KindEnd::Stopped;
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;  // the run closes the report
   }
   OutputFile output;
   if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
@@ -101,9 +88,8 @@ KindEnd ProcessCsvFile(RunContext& context) {
   if (input.Failed()) {
     input.Close();
     output.Close();
-    ShowCannotRead(context);
-    context.report.CloseReport();
-    return KindEnd::Stopped;
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;  // the run closes the report
   }
   input.Close();
   if (!context.FinishOutput(output, context.names.outputName)) return KindEnd::Stopped;

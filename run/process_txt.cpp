@@ -7,20 +7,9 @@
 #include "files/number_text.h"
 #include "files/output_file.h"
 #include "files/txt_format.h"
-#include "platform/text_encoding.h"
 #include "run/run_context.h"
 
 namespace koravin {
-
-namespace {
-
-// A read that fails after the input was opened: not a missing file, and never a success.
-void ShowCannotRead(RunContext& context) {
-  context.ShowError("Datoteke " + context.session.settings.inputName +
-                    KORAVIN_TEXT(" ni bilo mogoče prebrati!   "));
-}
-
-}  // namespace
 
 KindEnd ProcessTxtFile(RunContext& context) {
   const RunSettings& settings = context.session.settings;
@@ -42,7 +31,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
       context.ResetFileChoice();
       return KindEnd::Refused;
     case SingleByteCheck::Unreadable:
-      ShowCannotRead(context);
+      context.ShowCannotRead(settings.inputName);
       context.ResetFileChoice();
       return KindEnd::Refused;
   }
@@ -50,18 +39,16 @@ KindEnd ProcessTxtFile(RunContext& context) {
   context.FormFileNamesAndDeleteOld();
   context.ShowCheckingStatus();
   if (!input.Open(settings.inputPath)) {
-    ShowCannotRead(context);
-    context.ResetFileChoice();
-    return KindEnd::Refused;
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;
   }
   context.decimalMark = DecimalMark::Undecided;
   const DecimalMark mark = DetectDecimalMark(input, kTxtDecimalMarkWords,
                                              [&context] { context.ShowCheckingStatus(); });
   if (input.Failed()) {
     input.Close();
-    ShowCannotRead(context);
-    context.ResetFileChoice();
-    return KindEnd::Refused;
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;
   }
   input.Close();
   context.decimalMark = mark;
@@ -69,9 +56,8 @@ KindEnd ProcessTxtFile(RunContext& context) {
 
   if (!context.StartReport()) return KindEnd::Stopped;
   if (!input.Open(settings.inputPath)) {
-    ShowCannotRead(context);
-    context.report.CloseReport();
-    return KindEnd::Stopped;
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;  // the run closes the report
   }
   OutputFile output;
   if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
@@ -109,9 +95,8 @@ KindEnd ProcessTxtFile(RunContext& context) {
   if (input.Failed()) {
     input.Close();
     output.Close();
-    ShowCannotRead(context);
-    context.report.CloseReport();
-    return KindEnd::Stopped;
+    context.ShowCannotRead(settings.inputName);
+    return KindEnd::Stopped;  // the run closes the report
   }
   input.Close();
   if (!context.FinishOutput(output, context.names.outputName)) return KindEnd::Stopped;
