@@ -1,0 +1,63 @@
+#include "cli/console_host.h"
+
+#include "platform/text_encoding.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define KORAVIN_ISATTY _isatty
+#define KORAVIN_FILENO _fileno
+#else
+#include <unistd.h>
+#define KORAVIN_ISATTY isatty
+#define KORAVIN_FILENO fileno
+#endif
+
+namespace koravin {
+
+bool IsTerminal(std::FILE* stream) { return KORAVIN_ISATTY(KORAVIN_FILENO(stream)) != 0; }
+
+std::string MessageBlock(std::string_view caption, std::string_view text) {
+  if (!caption.empty() && caption.front() == ' ') caption.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::string block = Windows1250ToUtf8(caption);
+  block += ": ";
+  block += Windows1250ToUtf8(text);
+  block += '\n';
+  return block;
+}
+
+ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err, bool showProgress)
+    : out_(out), err_(err), showProgress_(showProgress) {}
+
+ConsoleHost::~ConsoleHost() { ClearProgress(); }
+
+void ConsoleHost::ShowMessage(std::string_view caption, std::string_view text,
+                              MessageIcon icon) {
+  ClearProgress();
+  std::FILE* stream = icon == MessageIcon::Information ? out_ : err_;
+  const std::string block = MessageBlock(caption, text);
+  std::fwrite(block.data(), 1, block.size(), stream);
+  std::fflush(stream);
+}
+
+void ConsoleHost::ShowStatus(std::string_view text) {
+  if (!showProgress_) return;
+  if (text.empty()) {
+    ClearProgress();
+    return;
+  }
+  // Carriage return and "erase to end of line": the progress line rewrites itself.
+  const std::string line = "\r" + Windows1250ToUtf8(text) + "\x1b[K";
+  std::fwrite(line.data(), 1, line.size(), err_);
+  std::fflush(err_);
+  progressShown_ = true;
+}
+
+void ConsoleHost::ClearProgress() {
+  if (!progressShown_) return;
+  std::fputs("\r\x1b[K", err_);
+  std::fflush(err_);
+  progressShown_ = false;
+}
+
+}  // namespace koravin

@@ -1,0 +1,42 @@
+// The command line's host: message boxes become lines of text, the status field a
+// progress line on a terminal.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace koravin {
+
+class ConsoleHost : public Host {
+ public:
+  // Messages go to `out` (notices) and `err` (errors, warnings); progress goes to `err`
+  // only when `showProgress` (standard error is a terminal).
+  ConsoleHost(std::FILE* out, std::FILE* err, bool showProgress);
+  ~ConsoleHost() override;
+
+  void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
+  void ShowStatus(std::string_view text) override;
+  void ShowFileName(std::string_view) override {}
+  LocalDateTime Now() override { return LocalClockNow(); }
+  void DeleteFile(const std::string& path) override { DeleteFileSilently(path); }
+
+ private:
+  void ClearProgress();
+
+  std::FILE* out_;
+  std::FILE* err_;
+  bool showProgress_;
+  bool progressShown_ = false;
+};
+
+// "<caption>: <text>" in UTF-8: the caption without its leading blank, the text without
+// its trailing blanks, and a line end.
+std::string MessageBlock(std::string_view caption, std::string_view text);
+
+// True when the stream is a terminal.
+bool IsTerminal(std::FILE* stream);
+
+}  // namespace koravin
