@@ -21,6 +21,9 @@ class Matrix {
   Matrix& operator=(const Matrix& other);  // the target takes the source's size
   ~Matrix();
 
+  // The n x n identity.
+  static Matrix Identity(std::int32_t n);
+
   std::int32_t Rows() const { return rows_; }
   std::int32_t Columns() const { return columns_; }
 

@@ -1,0 +1,83 @@
+// Geodetic coordinates on GRS80 and the domain of the transformation.
+#include "engine/domain.h"
+
+#include <cmath>
+
+namespace koravin {
+
+namespace {
+
+// GRS80 and the constants of the closed-form solution, as used.
+constexpr double kSemiMajorAxis = 6378137.0;                   // a, m
+constexpr double kSemiMajorAxisSquared = 40680631590769.0;     // a^2, m^2
+constexpr double kEccentricitySquared = 0.0066943800229;       // e^2
+constexpr double kOneMinusEccentricitySquared = 0.9933056199771;  // 1 - e^2
+constexpr double kEccentricityFourth = 4.481472389100261e-05;  // e^4
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kOneThird = 0.3333333333333333;
+
+// Domain box: degrees, degrees, m; every bound included.
+constexpr double kMinLongitude = -32.0;
+constexpr double kMaxLongitude = 70.0;
+constexpr double kMinLatitude = 34.0;
+constexpr double kMaxLatitude = 82.0;
+constexpr double kMinHeight = -100000.0;
+constexpr double kMaxHeight = 100000.0;
+constexpr double kMaxVelocity = 1.0;  // m/yr, each component
+
+double Sign(double value) { return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0); }
+
+}  // namespace
+
+// Closed-form geodetic coordinates from Cartesian ones on GRS80, without iteration
+// (a closed-form root of the quartic in k). Within +-100 km of the ellipsoid it agrees with an
+// iterative solution to 1e-8 m in height and 1e-13 deg in latitude and longitude. On the
+// polar axis the longitude, and at the geocentre everything, is not a number.
+GeodeticPoint GeodeticFromCartesian(double X, double Y, double Z) {
+  const double S = X * X + Y * Y;
+  const double p = S / kSemiMajorAxisSquared;
+  const double zOverA = Z / kSemiMajorAxis;
+  const double q = kOneMinusEccentricitySquared * (zOverA * zOverA);
+  const double r = (p + q - kEccentricityFourth) / 6.0;
+  const double s = kEccentricityFourth * p * q / std::pow(r, 3) * 0.25;
+  const double t = std::pow(std::sqrt(s * (s + 2.0)) + s + 1.0, kOneThird);
+  const double u = r * (1.0 + t + 1.0 / t);
+  const double v = std::sqrt(u * u + kEccentricityFourth * p);
+  const double w = kEccentricitySquared * (u + v - p) / v * 0.5;
+  const double k = std::sqrt(u + v + w * w) + w;
+  const double d = k * k - kEccentricitySquared * p;
+  const double f = k * std::sqrt(kOneMinusEccentricitySquared / d);
+
+  double latitude = q > p ? std::acos(std::sqrt(p) * f / k)
+                          : std::asin(k / (k - kEccentricitySquared) * std::sqrt(q / d));
+  latitude = std::fabs(latitude) * Sign(Z);
+
+  const double horizontal = std::sqrt(S);
+  const double longitude = Y < 0.0 ? 2.0 * std::atan(X / (horizontal - Y)) - kHalfPi
+                                   : kHalfPi - 2.0 * std::atan(X / (horizontal + Y));
+
+  GeodeticPoint result;
+  result.longitude = longitude * kDegreesPerRadian;
+  result.latitude = latitude * kDegreesPerRadian;
+  result.height = kSemiMajorAxis * (k - 1.0) / f;
+  return result;
+}
+
+// Written so that a coordinate that is not a number fails every comparison and lies outside.
+bool IsGeodeticInDomain(const GeodeticPoint& point) {
+  return point.longitude >= kMinLongitude && point.longitude <= kMaxLongitude &&
+         point.latitude >= kMinLatitude && point.latitude <= kMaxLatitude &&
+         point.height >= kMinHeight && point.height <= kMaxHeight;
+}
+
+bool IsInDomain(const PointState& point) {
+  return IsGeodeticInDomain(GeodeticFromCartesian(point.X, point.Y, point.Z));
+}
+
+bool IsVelocityPlausible(const PointState& point) {
+  const auto plausible = [](double v) { return v >= -kMaxVelocity && v <= kMaxVelocity; };
+  return plausible(point.VX) && plausible(point.VY) && plausible(point.VZ);
+}
+
+}  // namespace koravin

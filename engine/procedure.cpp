@@ -1,0 +1,108 @@
+// Report texts that describe a chain. The reference epoch of D17 is named "2016.75" in
+// every text; the epoch of determination t is written with exactly three decimals.
+#include "engine/procedure.h"
+
+#include <charconv>
+#include <string_view>
+#include <system_error>
+
+namespace koravin {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// t in fixed-point notation with three decimals and a decimal point, rounded to nearest
+// like printf's "%.3f", independent of any locale.
+void AppendEpoch(std::string& out, double epoch) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, epoch,
+                                    std::chars_format::fixed, 3);
+  if (result.ec == std::errc{}) {
+    out.append(buffer, result.ptr);
+  } else {
+    out.append("?");  // only a value beyond 1e60 could not fit; no epoch comes near it
+  }
+}
+
+void AppendLine(std::string& out, std::string_view text) {
+  out.append(text);
+  out.append(kLineEnd);
+}
+
+std::string_view ItrfName(ItrsRealization itrs) {
+  switch (itrs) {
+    case ItrsRealization::Itrf2014: return "ITRF2014";
+    case ItrsRealization::Itrf2008: return "ITRF2008";
+    case ItrsRealization::Itrf2005: return "ITRF2005";
+    default: return "ITRF2000";
+  }
+}
+
+bool HasItrfStep(ItrsRealization itrs) {
+  return itrs == ItrsRealization::Itrf2005 || itrs == ItrsRealization::Itrf2008 ||
+         itrs == ItrsRealization::Itrf2014;
+}
+
+}  // namespace
+
+void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
+                     Direction direction, FrameSelector selector) {
+  const bool isEtrsFrame = static_cast<int>(direction) == static_cast<int>(selector);
+  if (isEtrsFrame) {
+    out.append(etrs == EtrsRealization::D96_17 ? "ETRS89 D96-17/XYZ"
+                                               : "ETRS89 D17/XYZ (ETRF2000/XYZ)");
+    return;
+  }
+  out.append(ItrfName(itrs));
+  out.append("/XYZ");
+}
+
+void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
+                    Direction direction, double epoch) {
+  const std::string_view itrf = ItrfName(itrs);
+  if (direction == Direction::EtrsToItrs) {
+    if (etrs == EtrsRealization::D96_17) {
+      AppendLine(out, " - transformacija koordinat: ETRS89 D96-17 --> ETRS89 D17 (ETRF2000@2016.75)");
+      AppendLine(out, " - transformacija koordinat in hitrosti: ETRF2000@2016.75 --> ITRF2000@2016.75");
+    } else {
+      AppendLine(out,
+                 " - transformacija koordinat in hitrosti: ETRS89 D17 (ETRF2000@2016.75) --> "
+                 "ITRF2000@2016.75");
+    }
+    if (HasItrfStep(itrs)) {
+      out.append(" - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ");
+      out.append(itrf);
+      AppendLine(out, "@2016.75");
+    }
+    out.append(" - transformacija koordinat: ");
+    out.append(itrf);
+    out.append("@2016.75 --> ");
+    out.append(itrf);
+    out.append("@");
+    AppendEpoch(out, epoch);
+    out.append(kLineEnd);
+    return;
+  }
+
+  out.append(" - transformacija koordinat: ");
+  out.append(itrf);
+  out.append("@");
+  AppendEpoch(out, epoch);
+  out.append(" --> ");
+  out.append(itrf);
+  AppendLine(out, "@2016.75");
+  if (HasItrfStep(itrs)) {
+    out.append(" - transformacija koordinat in hitrosti: ");
+    out.append(itrf);
+    AppendLine(out, "@2016.75 --> ITRF2000@2016.75");
+  }
+  AppendLine(out,
+             " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ETRF2000@2016.75 "
+             "(ETRS89 D17)");
+  if (etrs == EtrsRealization::D96_17) {
+    AppendLine(out, " - transformacija koordinat: ETRS89 D17 --> ETRS89 D96-17");
+  }
+}
+
+}  // namespace koravin

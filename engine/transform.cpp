@@ -1,0 +1,106 @@
+// The transformation chain. Every frame step is evaluated at the reference epoch t0; only
+// the propagation along the velocity involves the epoch of determination t. At the usual
+// t0 (the reference epoch of D17) the step factors are program constants, built once.
+#include "engine/transform.h"
+
+#include "engine/frame_kernels.h"
+
+namespace koravin {
+
+namespace {
+
+// The step factors of one request's chain at its t0.
+struct ChainFactors {
+  const EtrfFactors* etrf = nullptr;
+  const ItrfFactors* itrf = nullptr;  // null: the ITRS side is ITRF2000 itself
+};
+
+const ItrfFactors* ItrfFactorsAtD17Epoch(ItrsRealization itrs) {
+  const D17EpochFactors& factors = FactorsAtD17Epoch();
+  switch (itrs) {
+    case ItrsRealization::Itrf2005: return &factors.itrf2005;
+    case ItrsRealization::Itrf2008: return &factors.itrf2008;
+    case ItrsRealization::Itrf2014: return &factors.itrf2014;
+    default: return nullptr;
+  }
+}
+
+bool HasItrfStep(ItrsRealization itrs) {
+  return itrs == ItrsRealization::Itrf2005 || itrs == ItrsRealization::Itrf2008 ||
+         itrs == ItrsRealization::Itrf2014;
+}
+
+FramePair ItrfPairOf(ItrsRealization itrs) {
+  switch (itrs) {
+    case ItrsRealization::Itrf2005: return FramePair::Itrf2005ToItrf2000;
+    case ItrsRealization::Itrf2008: return FramePair::Itrf2008ToItrf2000;
+    default: return FramePair::Itrf2014ToItrf2000;
+  }
+}
+
+// D17 (ETRF2000 at t0) -> chosen ITRF at t, velocities as they stand.
+PointState D17ToItrs(const PointState& point, const ChainFactors& chain, double t0, double t) {
+  PointState p = kernel::Etrf2000ToItrf2000(point, *chain.etrf);
+  if (chain.itrf != nullptr) p = kernel::Itrf2000ToItrf(p, *chain.itrf);
+  return kernel::Propagate(p, t0, t);
+}
+
+// Chosen ITRF at t -> D17 (ETRF2000 at t0), with the ITRS velocities as they stand.
+PointState ItrsToD17(const PointState& point, const ChainFactors& chain, double t0, double t) {
+  PointState p = kernel::Propagate(point, t, t0);
+  if (chain.itrf != nullptr) p = kernel::ItrfToItrf2000(p, *chain.itrf);
+  return kernel::Itrf2000ToEtrf2000(p, *chain.etrf);
+}
+
+PointState Transform(const TransformRequest& request, const ChainFactors& chain) {
+  const double t0 = request.referenceEpoch;
+  const double t = request.epoch;
+  const bool fromFile = request.velocitySource == VelocitySource::FromFile;
+  const bool isD96 = request.etrs == EtrsRealization::D96_17;
+
+  if (request.direction == Direction::EtrsToItrs) {
+    PointState p = request.point;
+    if (isD96) p = kernel::D96_17ToD17(p, D96FactorsConstant());
+    if (!fromFile) p.VX = p.VY = p.VZ = 0.0;
+    return D17ToItrs(p, chain, t0, t);
+  }
+
+  if (fromFile) {
+    PointState p = ItrsToD17(request.point, chain, t0, t);
+    if (isD96) p = kernel::D17ToD96_17(p, D96FactorsConstant());
+    return p;
+  }
+
+  // A point at rest in ETRF2000: its ITRS velocity depends on the ETRF2000 position being
+  // sought. Ten fixed iterations, no convergence test; the estimate settles after two.
+  // Each iteration is one chain D17 -> ITRS for the velocity at the current estimate and
+  // one chain ITRS -> D17 from the input coordinates with that velocity.
+  PointState estimate = request.point;
+  for (int iteration = 0; iteration < 10; ++iteration) {
+    estimate.VX = estimate.VY = estimate.VZ = 0.0;
+    const PointState forward = D17ToItrs(estimate, chain, t0, t);
+    const PointState withVelocity{request.point.X, request.point.Y, request.point.Z,
+                                  forward.VX,      forward.VY,      forward.VZ};
+    estimate = ItrsToD17(withVelocity, chain, t0, t);
+  }
+  if (isD96) estimate = kernel::D17ToD96_17(estimate, D96FactorsConstant());
+  return estimate;
+}
+
+}  // namespace
+
+PointState TransformPoint(TransformRequest request) {
+  if (request.referenceEpoch == D17Epoch) {
+    const ChainFactors chain{&FactorsAtD17Epoch().etrf, ItrfFactorsAtD17Epoch(request.itrs)};
+    return Transform(request, chain);
+  }
+  // Any other t0: the same chain with its factors built for this request.
+  const EtrfFactors etrf = MakeEtrfFactors(request.referenceEpoch);
+  ItrfFactors itrf{};
+  const bool hasItrfStep = HasItrfStep(request.itrs);
+  if (hasItrfStep) itrf = MakeItrfFactors(ItrfPairOf(request.itrs), request.referenceEpoch);
+  const ChainFactors chain{&etrf, hasItrfStep ? &itrf : nullptr};
+  return Transform(request, chain);
+}
+
+}  // namespace koravin
