@@ -41,7 +41,6 @@ class LineReader {
   bool eof_ = false;
   bool failed_ = false;
   bool finished_ = false;
-  std::string long_line_;
   std::uint64_t lineNumber_ = 0;
 };
 

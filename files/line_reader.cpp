@@ -1,0 +1,101 @@
+// Line reading through one large buffer. A line that does not fit the buffer makes the
+// buffer grow, so a line of any length is returned whole.
+#include "files/line_reader.h"
+
+#include <cstring>
+
+namespace koravin {
+namespace {
+
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;  // bytes per fread
+
+}  // namespace
+
+LineReader::~LineReader() { Close(); }
+
+bool LineReader::Open(const std::string& path) {
+  Close();
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return false;
+  // The reader buffers on its own; stdio's buffer would only add a copy.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (buffer_.size() < kReadChunk) buffer_.resize(kReadChunk);
+  begin_ = end_ = 0;
+  eof_ = failed_ = finished_ = false;
+  lineNumber_ = 0;
+  return true;
+}
+
+void LineReader::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  begin_ = end_ = 0;
+  eof_ = false;
+  finished_ = true;
+}
+
+bool LineReader::Rewind() {
+  if (file_ == nullptr) return false;
+  std::clearerr(file_);
+  if (std::fseek(file_, 0, SEEK_SET) != 0) {
+    failed_ = true;
+    return false;
+  }
+  begin_ = end_ = 0;
+  eof_ = failed_ = finished_ = false;
+  lineNumber_ = 0;
+  return true;
+}
+
+// Moves the unread rest to the front, grows the buffer when the rest fills it, and
+// reads more. False when nothing more could be read.
+bool LineReader::Fill() {
+  if (eof_) return false;
+  if (begin_ > 0) {
+    const std::size_t rest = end_ - begin_;
+    if (rest > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, rest);
+    begin_ = 0;
+    end_ = rest;
+  }
+  if (buffer_.size() - end_ < kReadChunk / 2) buffer_.resize(buffer_.size() * 2);
+  const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  end_ += got;
+  if (got == 0) {
+    eof_ = true;
+    if (std::ferror(file_) != 0) failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::ReadLine(std::string_view& line) {
+  if (file_ == nullptr || finished_) return false;
+  std::size_t searched = begin_;
+  while (true) {
+    const void* lf = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
+    if (lf != nullptr) {
+      const std::size_t at = static_cast<const char*>(lf) - buffer_.data();
+      std::size_t length = at - begin_;
+      if (length > 0 && buffer_[at - 1] == '\r') --length;
+      line = std::string_view(buffer_.data() + begin_, length);
+      begin_ = at + 1;
+      break;
+    }
+    const std::size_t searchedFromBegin = end_ - begin_;
+    if (!Fill()) {
+      // The last line, without LF; after a final LF it is the empty line.
+      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+      begin_ = end_;
+      finished_ = true;
+      if (failed_) return false;
+      break;
+    }
+    searched = begin_ + searchedFromBegin;
+  }
+  const void* zero = std::memchr(line.data(), '\0', line.size());
+  if (zero != nullptr) line = line.substr(0, static_cast<const char*>(zero) - line.data());
+  ++lineNumber_;
+  return true;
+}
+
+}  // namespace koravin

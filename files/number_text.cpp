@@ -1,0 +1,218 @@
+// Number text of the delimited file kinds: a tolerant reader, the 16-significant-digit
+// writer with a decimal point or comma, and the decimal-mark pre-pass.
+//
+// Reading and writing use std::from_chars / std::to_chars: correctly rounded like strtod
+// and a fixed-point stream, independent of the process locale, and free of allocation.
+#include "files/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "files/line_reader.h"
+#include "files/text_line.h"
+
+namespace koravin {
+namespace {
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The replacement of the tolerant reader: ',' reads as '.', the characters of a decimal
+// number stay, every other byte becomes a blank.
+constexpr std::array<char, 256> MakeReplacementTable() {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    if ((ch >= '0' && ch <= '9') || ch == '.' || ch == '+' || ch == '-' || ch == 'e' || ch == 'E')
+      table[c] = ch;
+    else if (ch == ',')
+      table[c] = '.';
+    else
+      table[c] = ' ';
+  }
+  return table;
+}
+constexpr std::array<char, 256> kReplacement = MakeReplacementTable();
+
+// Decimal conversion of the longest valid prefix of [first, last), which starts at the
+// optional sign (white space already skipped): sign, digits with an optional '.', an
+// optional exponent. No digits give 0. A result beyond the range of a double is
+// +-infinity, one below the smallest subnormal is +-0, as strtod gives.
+double ConvertDecimal(const char* first, const char* last) {
+  bool negative = false;
+  if (first != last && (*first == '+' || *first == '-')) {
+    negative = *first == '-';
+    ++first;
+    // from_chars would take a second sign; strtod does not.
+    if (first != last && (*first == '+' || *first == '-')) return 0.0;
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  if (error == std::errc::invalid_argument) return 0.0;
+  if (error == std::errc::result_out_of_range) {
+    // Far outside the range either way, so the decimal exponent of the first significant
+    // digit tells overflow from underflow.
+    std::int64_t exponent10 = 0;
+    const char* p = first;
+    std::int64_t integerDigits = 0;
+    bool significant = false;
+    while (p != end && IsDigit(*p)) {
+      if (*p != '0') significant = true;
+      if (significant) ++integerDigits;
+      ++p;
+    }
+    if (integerDigits > 0) {
+      exponent10 = integerDigits - 1;
+      while (p != end && *p != 'e' && *p != 'E') ++p;
+    } else {
+      if (p != end && *p == '.') ++p;
+      std::int64_t zeros = 0;
+      while (p != end && *p == '0') { ++zeros; ++p; }
+      exponent10 = -(zeros + 1);
+      while (p != end && *p != 'e' && *p != 'E') ++p;
+    }
+    if (p != end) {  // the exponent part, saturated far beyond any double
+      ++p;
+      bool negativeExponent = false;
+      if (*p == '+' || *p == '-') { negativeExponent = *p == '-'; ++p; }
+      std::int64_t e = 0;
+      while (p != end && IsDigit(*p)) {
+        if (e < 1'000'000'000) e = e * 10 + (*p - '0');
+        ++p;
+      }
+      exponent10 += negativeExponent ? -e : e;
+    }
+    value = exponent10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return negative ? -value : value;
+}
+
+constexpr std::size_t kStackText = 128;
+
+}  // namespace
+
+double ParseNumber(std::string_view text) {
+  const void* zero = std::memchr(text.data(), '\0', text.size());
+  if (zero != nullptr) text = text.substr(0, static_cast<const char*>(zero) - text.data());
+
+  char stackCopy[kStackText];
+  std::string heapCopy;
+  char* copy = stackCopy;
+  if (text.size() > kStackText) {
+    heapCopy.resize(text.size());
+    copy = heapCopy.data();
+  }
+  std::size_t start = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = kReplacement[static_cast<unsigned char>(text[i])];
+    copy[i] = c;
+    if (c != ' ' && start == text.size()) start = i;
+  }
+  return ConvertDecimal(copy + start, copy + text.size());
+}
+
+double PlainDecimal(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() &&
+         (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r')))
+    ++start;
+  return ConvertDecimal(text.data() + start, text.data() + text.size());
+}
+
+namespace {
+
+// Powers of ten that a double holds exactly, 10^0 .. 10^15.
+constexpr std::array<double, 16> kPowersOfTen = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A whole number held in a double, written exactly without decimals.
+void AppendWhole(std::string& out, double whole) {
+  char digits[400];  // the largest double has 309 digits
+  const auto result = std::to_chars(digits, digits + sizeof digits, whole,
+                                    std::chars_format::fixed, 0);
+  out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+// d = 15 decimals below 1, else 15 - floor(log10 |v|): 16 significant digits.
+// Magnitudes of 1e15 or more (d <= 0) are written as whole numbers without a decimal
+// mark, exactly as the double holds them; infinities and NaN as "inf", "-inf", "nan".
+void WriteNumber(std::string& out, double value, DecimalMark mark) {
+  const char markChar = mark == DecimalMark::Comma ? ',' : '.';
+  if (value == 0.0) {
+    out += '0';
+    out += markChar;
+    out.append(15, '0');
+    return;
+  }
+  if (!std::isfinite(value)) {
+    if (std::isnan(value)) out += "nan";
+    else out += value < 0 ? "-inf" : "inf";
+    return;
+  }
+  const double magnitude = std::fabs(value);
+  const int decimals = magnitude < 1.0 ? 15 : 15 - static_cast<int>(std::floor(std::log10(magnitude)));
+  if (decimals <= 0) {
+    AppendWhole(out, value);
+    return;
+  }
+  if (mark != DecimalMark::Comma) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value,
+                                      std::chars_format::fixed, decimals);
+    out.append(digits, result.ptr);
+    return;
+  }
+  // The comma form: integer part truncated, fraction scaled to d digits and rounded half
+  // up in double precision, with a carry into the integer part. The integer part stays a
+  // double, so it is exact for every magnitude below 1e15.
+  const double scale = kPowersOfTen[static_cast<std::size_t>(decimals)];
+  double whole = std::trunc(magnitude);
+  double fraction = std::floor(scale * (magnitude - whole) + 0.5);
+  if (fraction >= scale) {
+    whole += 1.0;
+    fraction = 0.0;
+  }
+  if (value < 0) out += '-';
+  AppendWhole(out, whole);
+  out += ',';
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits,
+                                    static_cast<std::int64_t>(fraction));
+  const std::size_t written = static_cast<std::size_t>(result.ptr - digits);
+  out.append(static_cast<std::size_t>(decimals) - written, '0');
+  out.append(digits, written);
+}
+
+DecimalMark DetectDecimalMark(LineReader& input, const DecimalMarkWords& words,
+                              const std::function<void()>& everyThousandLines) {
+  DecimalMark mark = DecimalMark::Undecided;
+  std::string prepared;
+  std::string_view line;
+  while (mark == DecimalMark::Undecided && input.ReadLine(line)) {
+    if (words.semicolonsSeparate && line.find(';') != std::string_view::npos) {
+      prepared.assign(line);
+      for (char& c : prepared)
+        if (c == ';') c = ' ';
+      line = prepared;
+    }
+    if (WordCount(line) >= words.minWords) {
+      for (const std::size_t n : {words.xWord, words.yWord}) {
+        for (const char c : Word(line, n)) {
+          if (c == '.') mark = DecimalMark::Point;
+          else if (c == ',') mark = DecimalMark::Comma;
+        }
+      }
+    }
+    const std::uint64_t number = input.LineNumber();
+    if (number != 0 && number % 1000 == 0 && everyThousandLines) everyThousandLines();
+  }
+  return mark == DecimalMark::Undecided ? DecimalMark::Point : mark;
+}
+
+}  // namespace koravin

@@ -1,0 +1,128 @@
+#include "files/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_host.h"
+
+namespace koravin {
+namespace {
+
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+std::vector<std::string> ReadAllLines(LineReader& reader) {
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.ReadLine(line)) lines.emplace_back(line);
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class LineReaderLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineReaderLines, SplitsAsDocumented) {
+  const LineCase& c = GetParam();
+  ScratchFolder folder(std::string("line-reader-") + c.name);
+  const std::string path = folder.File("input.txt");
+  WriteBytes(path, c.bytes);
+
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(ReadAllLines(reader), c.lines);
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_EQ(reader.LineNumber(), c.lines.size());
+  std::string_view line;
+  EXPECT_FALSE(reader.ReadLine(line)) << "the end stays the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineReaderLines,
+    ::testing::Values(
+        LineCase{"crlf", "a b\r\nc d\r\n", {"a b", "c d", ""}},
+        LineCase{"lf", "a\nb\n", {"a", "b", ""}},
+        LineCase{"no_final_lf", "a\r\nlast", {"a", "last"}},
+        LineCase{"empty_file", "", {""}},
+        LineCase{"lone_cr_is_a_character", "a\rb\r\n\r\r\n", {"a\rb", "\r", ""}},
+        LineCase{"cr_at_end_without_lf", "a\r", {"a\r"}},
+        LineCase{"empty_lines", "\n\r\n\n", {"", "", "", ""}},
+        LineCase{"zero_byte_cuts_the_line", std::string("ab\0cd\r\nnext", 11), {"ab", "next"}},
+        LineCase{"bytes_unchanged", "\x8a\x9e\xe8 \xff\n", {"\x8a\x9e\xe8 \xff", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineReader, ReadsLinesLongerThanTheBufferWhole) {
+  ScratchFolder folder("line-reader-long");
+  const std::string path = folder.File("long.txt");
+  // Lines across the 1 MiB read boundary and one of 3 MiB: each must come back whole.
+  const std::string shortLine(2047, 'x');
+  const std::string longLine(3 * 1024 * 1024 + 17, 'y');
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 600; ++i) {
+    std::string line = std::to_string(i) + shortLine;
+    bytes += line + "\r\n";
+    expected.push_back(line);
+  }
+  bytes += longLine + "\r\n";
+  expected.push_back(longLine);
+  bytes += "tail";
+  expected.emplace_back("tail");
+  WriteBytes(path, bytes);
+
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  const std::vector<std::string> lines = ReadAllLines(reader);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
+}
+
+TEST(LineReader, RewindStartsAgainFromTheFirstLine) {
+  ScratchFolder folder("line-reader-rewind");
+  const std::string path = folder.File("input.txt");
+  WriteBytes(path, "one\r\ntwo\r\nthree");
+
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  std::string_view line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(reader.LineNumber(), 2u);
+  ASSERT_TRUE(reader.Rewind());
+  EXPECT_EQ(reader.LineNumber(), 0u);
+  EXPECT_EQ(ReadAllLines(reader), (std::vector<std::string>{"one", "two", "three"}));
+  ASSERT_TRUE(reader.Rewind()) << "also after the end was reached";
+  EXPECT_EQ(ReadAllLines(reader).size(), 3u);
+}
+
+TEST(LineReader, MissingFileDoesNotOpen) {
+  ScratchFolder folder("line-reader-missing");
+  LineReader reader;
+  EXPECT_FALSE(reader.Open(folder.File("absent.txt")));
+  EXPECT_FALSE(reader.IsOpen());
+  std::string_view line;
+  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_FALSE(reader.Rewind());
+}
+
+TEST(LineReader, FileIsOnlyRead) {
+  ScratchFolder folder("line-reader-readonly");
+  const std::string path = folder.File("input.txt");
+  const std::string bytes = "a\r\nb\n";
+  WriteBytes(path, bytes);
+  {
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    ReadAllLines(reader);
+  }
+  EXPECT_EQ(testing::ReadBytes(path), bytes);
+}
+
+}  // namespace
+}  // namespace koravin

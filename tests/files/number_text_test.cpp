@@ -1,0 +1,199 @@
+#include "files/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "files/line_reader.h"
+#include "tests/support/recording_host.h"
+
+namespace koravin {
+namespace {
+
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct ParseCase {
+  std::string text;
+  double value;
+};
+
+class ParseNumberExamples : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseNumberExamples, ReadsAsDocumented) {
+  const ParseCase& c = GetParam();
+  const double got = ParseNumber(c.text);
+  EXPECT_EQ(got, c.value) << '"' << c.text << '"';
+  EXPECT_EQ(std::signbit(got), std::signbit(c.value)) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseNumberExamples,
+    ::testing::Values(
+        ParseCase{"4194424,113", 4194424.113}, ParseCase{"X=12.5", 12.5},
+        ParseCase{"1,234.5", 1.234},  // the second '.' ends the number
+        ParseCase{"12a34", 12.0}, ParseCase{"1e3", 1000.0}, ParseCase{"Gradec", 0.0},
+        ParseCase{"", 0.0}, ParseCase{"\"-4292609.797\";", -4292609.797},
+        ParseCase{"+5", 5.0}, ParseCase{"+-5", 0.0}, ParseCase{"--5", 0.0},
+        ParseCase{".5", 0.5}, ParseCase{"5.", 5.0}, ParseCase{".", 0.0}, ParseCase{"-", 0.0},
+        ParseCase{"1e", 1.0}, ParseCase{"1e+", 1.0}, ParseCase{"e5", 0.0},
+        ParseCase{"\t 7\x9a", 7.0},  // tab and a byte above 0x7F are blanks
+        ParseCase{"1e400", kInf}, ParseCase{"-1e400", -kInf},
+        ParseCase{"0.00000000001e-400", 0.0}, ParseCase{"-1e-400", -0.0},
+        ParseCase{"1e-310", 1e-310},  // subnormal, not an underflow to 0
+        ParseCase{"1e999999999999999999999", kInf},
+        ParseCase{std::string("12\0" "34", 5), 12.0}));
+
+// The reader must agree with strtod on the replaced text, for every kind of input.
+std::string ReplacedCopy(std::string_view text) {
+  std::string copy(text);
+  for (char& c : copy) {
+    if (c == ',') c = '.';
+    else if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E'))
+      c = ' ';
+  }
+  return copy;
+}
+
+TEST(ParseNumber, AgreesWithStrtodOnTheReplacedText) {
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  const std::vector<std::string> texts = {
+      "4194424.113",  "-4292609,797",     "  1162702.460 ", "4647245.200;x", "0.0123",
+      "-0,0123",      "1.7976931348623157e308", "1.7976931348623159e308", "2.2250738585072014e-308",
+      "4.9e-324",     "2.4e-324",         "-2.5e-324",      "123456789012345678901234567890",
+      "0.1e1",        "1E-2",             "+.5e+1",         "9007199254740993",
+      "1.00000000000000011102230246251565404236316680908203125", "'3,5'", "e", "-e1",
+      "1..2",         "0x10",             "inf",            "nan", "1e-2x", "3 4",
+      std::string(200, '9'), "0." + std::string(400, '0') + "1e400",
+      std::string(300, ' ') + "-6.25"};
+  for (const std::string& text : texts) {
+    const std::string copy = ReplacedCopy(text);
+    const double expected = std::strtod(copy.c_str(), nullptr);
+    const double got = ParseNumber(text);
+    EXPECT_EQ(got, expected) << '"' << text << '"';
+    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
+  }
+}
+
+TEST(PlainDecimal, MakesNoReplacements) {
+  EXPECT_EQ(PlainDecimal("  4194424.1130"), 4194424.113);
+  EXPECT_EQ(PlainDecimal("\t-0.0021 x"), -0.0021);
+  EXPECT_EQ(PlainDecimal("4194424,113"), 4194424.0);
+  EXPECT_EQ(PlainDecimal("X=12.5"), 0.0);
+  EXPECT_EQ(PlainDecimal("+1e2"), 100.0);
+  EXPECT_EQ(PlainDecimal(""), 0.0);
+  EXPECT_EQ(PlainDecimal("1e400"), kInf);
+}
+
+struct WriteCase {
+  double value;
+  const char* point;
+  const char* comma;
+};
+
+class WriteNumberTable : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteNumberTable, BothForms) {
+  const WriteCase& c = GetParam();
+  std::string point = "<";
+  WriteNumber(point, c.value, DecimalMark::Point);
+  EXPECT_EQ(point, std::string("<") + c.point) << "appends, nothing else";
+  std::string comma;
+  WriteNumber(comma, c.value, DecimalMark::Comma);
+  EXPECT_EQ(comma, c.comma);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteNumberTable,
+    ::testing::Values(
+        WriteCase{4194424.113, "4194424.113000000", "4194424,113000000"},
+        WriteCase{-4292609.797, "-4292609.797000000", "-4292609,797000000"},
+        WriteCase{12.5, "12.50000000000000", "12,50000000000000"},
+        WriteCase{-0.0123, "-0.012300000000000", "-0,012300000000000"},
+        WriteCase{0.0, "0.000000000000000", "0,000000000000000"},
+        WriteCase{-0.0, "0.000000000000000", "0,000000000000000"},
+        WriteCase{2.9999999999999996, "3.000000000000000", "3,000000000000000"},
+        WriteCase{-1e-20, "-0.000000000000000", "-0,000000000000000"},
+        WriteCase{1.0, "1.000000000000000", "1,000000000000000"},
+        WriteCase{0.9999999999999999, "1.000000000000000", "1,000000000000000"},
+        WriteCase{-0.0000021, "-0.000002100000000", "-0,000002100000000"},
+        WriteCase{1000.0, "1000.000000000000", "1000,000000000000"},
+        WriteCase{123456789012345.6, "123456789012345.6", "123456789012345,6"},
+        // At 2^31 and above the comma form keeps its integer part exact.
+        WriteCase{3000000000.25, "3000000000.250000", "3000000000,250000"},
+        WriteCase{-4294967296.5, "-4294967296.500000", "-4294967296,500000"},
+        // From 1e15 on there is no room for decimals: the whole number, exactly.
+        WriteCase{1e15, "1000000000000000", "1000000000000000"},
+        WriteCase{-1e20, "-100000000000000000000", "-100000000000000000000"},
+        WriteCase{kInf, "inf", "inf"}, WriteCase{-kInf, "-inf", "-inf"},
+        WriteCase{std::numeric_limits<double>::quiet_NaN(), "nan", "nan"}));
+
+// Decimal-mark pass over small fixtures.
+struct MarkCase {
+  const char* name;
+  std::string bytes;
+  DecimalMarkWords words;
+  DecimalMark mark;
+};
+
+constexpr DecimalMarkWords kTxtWords{4, 2, 3, false};
+constexpr DecimalMarkWords kXyzWords{3, 1, 2, false};
+constexpr DecimalMarkWords kAscWords{3, 1, 2, true};
+
+class DecimalMarkPass : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(DecimalMarkPass, DecidesOnTheFirstDecisiveLine) {
+  const MarkCase& c = GetParam();
+  ScratchFolder folder(std::string("decimal-mark-") + c.name);
+  const std::string path = folder.File("input.txt");
+  WriteBytes(path, c.bytes);
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(DetectDecimalMark(reader, c.words, nullptr), c.mark);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecimalMarkPass,
+    ::testing::Values(
+        MarkCase{"whole_numbers", "1 2 3\r\n4 5 6\r\n", kXyzWords, DecimalMark::Point},
+        MarkCase{"empty", "", kXyzWords, DecimalMark::Point},
+        MarkCase{"commas_first",
+                 "4194424,113 1162702,460 4647245,200\r\n4194424.113 1162702.460 4647245.200\r\n",
+                 kXyzWords, DecimalMark::Comma},
+        MarkCase{"points", "4194424.113 1162702.460 4647245.200\r\n", kXyzWords,
+                 DecimalMark::Point},
+        // In one line the last mark of X then Y wins; Z is never looked at.
+        MarkCase{"last_in_line_wins", "1,5 2.5 3,5\r\n", kXyzWords, DecimalMark::Point},
+        MarkCase{"z_ignored", "1 2 3,5\r\n4.5 5 6\r\n", kXyzWords, DecimalMark::Point},
+        // Short lines are passed over, so the header's commas do not count.
+        MarkCase{"short_lines_skipped", "x,y z,w\r\nA 1,5 2 3\r\n", kTxtWords, DecimalMark::Comma},
+        MarkCase{"txt_name_ignored", "A.B 1 2 3\r\nC 1,5 2 3\r\n", kTxtWords, DecimalMark::Comma},
+        MarkCase{"asc_semicolons", "1,5;2,5;3,5\r\n", kAscWords, DecimalMark::Comma},
+        MarkCase{"semicolons_not_separating", "1,5;2,5;3,5\r\n7.5 8 9\r\n", kXyzWords,
+                 DecimalMark::Point}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecimalMarkPassStatus, CalledAfterEveryThousandthLine) {
+  ScratchFolder folder("decimal-mark-status");
+  const std::string path = folder.File("input.xyz");
+  std::string bytes;
+  for (int i = 0; i < 2500; ++i) bytes += "1 2 3\r\n";
+  bytes += "4,5 6 7\r\n8 9 10\r\n";
+  WriteBytes(path, bytes);
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  int calls = 0;
+  EXPECT_EQ(DetectDecimalMark(reader, kXyzWords, [&] { ++calls; }), DecimalMark::Comma);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(reader.LineNumber(), 2501u) << "stops at the deciding line";
+}
+
+}  // namespace
+}  // namespace koravin
