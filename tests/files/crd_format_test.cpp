@@ -1,0 +1,299 @@
+#include "files/crd_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/line_reader.h"
+
+namespace koravin {
+namespace {
+
+// A header that passes every check, with the frame and the first station line to vary.
+BerneseHeadLines Head(std::string line3 = "LOCAL GEODETIC DATUM: ITRF2014          EPOCH: 2020-07-01 00:00:00",
+                      std::string line7 = "  1  GSR1 14501M001    4282233.75000  1110627.31000  4571880.92000    A") {
+  return {"TITLE", std::string(80, '-'), std::move(line3), "",
+          "NUM  STATION NAME           X (M)          Y (M)          Z (M)     FLAG", "",
+          std::move(line7)};
+}
+
+struct HeaderCase {
+  const char* name;
+  BerneseHeadLines lines;
+  std::string_view expectedFrame;
+  BerneseHeaderVerdict verdict;
+  bool frameMatches;
+  std::string number;  // quoted in the message of a bad first station
+  friend void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+BerneseHeadLines With(BerneseHeadLines lines, std::size_t index, std::string text) {
+  lines[index] = std::move(text);
+  return lines;
+}
+
+class BerneseHeaderChecks : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(BerneseHeaderChecks, GiveTheirVerdict) {
+  const HeaderCase& c = GetParam();
+  const BerneseHeaderCheck check = CheckBerneseHeadLines(c.lines, c.expectedFrame);
+  EXPECT_EQ(check.verdict, c.verdict);
+  if (c.verdict != BerneseHeaderVerdict::NoDashes) EXPECT_EQ(check.frameMatches, c.frameMatches);
+  EXPECT_EQ(check.firstStationNumber, c.number);
+}
+
+const std::string kStation7 =
+    "  7  GSR1 14501M001    4282233.75000  1110627.31000  4571880.92000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BerneseHeaderChecks,
+    ::testing::Values(
+        HeaderCase{"Accepted", Head(), "ITRF2014", BerneseHeaderVerdict::Accepted, true, ""},
+        HeaderCase{"FrameInSmallLetters",
+                   Head("LOCAL GEODETIC DATUM: itrf2014          EPOCH: 2020-07-01 00:00:00"),
+                   "ITRF2014", BerneseHeaderVerdict::Accepted, true, ""},
+        HeaderCase{"OtherFrameOnlyWarns", Head(), "ETRF2000", BerneseHeaderVerdict::Accepted,
+                   false, ""},
+        HeaderCase{"EmptyLine3OnlyWarns", Head(""), "ITRF2014", BerneseHeaderVerdict::Accepted,
+                   false, ""},
+        HeaderCase{"RealDatumName", Head("LOCAL GEODETIC DATUM: IGb14             EPOCH: x"),
+                   "ITRF2014", BerneseHeaderVerdict::Accepted, false, ""},
+        HeaderCase{"NoDashes", With(Head(), 1, "=====") , "ITRF2014",
+                   BerneseHeaderVerdict::NoDashes, true, ""},
+        HeaderCase{"DashesAfterBlank", With(Head(), 1, " ----"), "ITRF2014",
+                   BerneseHeaderVerdict::NoDashes, true, ""},
+        HeaderCase{"EmptyFile", BerneseHeadLines{}, "ITRF2014", BerneseHeaderVerdict::NoDashes,
+                   true, ""},
+        HeaderCase{"HeadingInSmallLetters", With(Head(), 4, "  num  station name"), "ITRF2014",
+                   BerneseHeaderVerdict::Accepted, true, ""},
+        HeaderCase{"HeadingWithoutNum", With(Head(), 4, "NR   STATION NAME"), "ITRF2014",
+                   BerneseHeaderVerdict::NoColumnHeading, true, ""},
+        HeaderCase{"HeadingNumbers", With(Head(), 4, "NUMBER STATION"), "ITRF2014",
+                   BerneseHeaderVerdict::NoColumnHeading, true, ""},
+        HeaderCase{"NoStation", Head("LOCAL GEODETIC DATUM: ITRF2014", ""), "ITRF2014",
+                   BerneseHeaderVerdict::BadFirstStation, true, ""},
+        HeaderCase{"PointsOneColumnOff",
+                   Head("LOCAL GEODETIC DATUM: ITRF2014",
+                        "  7  GSR1 14501M001   4282233.75000  1110627.31000  4571880.92000 "),
+                   "ITRF2014", BerneseHeaderVerdict::BadFirstStation, true, "7"},
+        HeaderCase{"ZPointMissing",
+                   Head("LOCAL GEODETIC DATUM: ITRF2014", kStation7.substr(0, 60)), "ITRF2014",
+                   BerneseHeaderVerdict::BadFirstStation, true, "7"},
+        HeaderCase{"NumberZero", Head("LOCAL GEODETIC DATUM: ITRF2014", "  0" + kStation7.substr(3)),
+                   "ITRF2014", BerneseHeaderVerdict::BadFirstStation, true, "0"},
+        HeaderCase{"NumberNotInteger",
+                   Head("LOCAL GEODETIC DATUM: ITRF2014", "  X" + kStation7.substr(3)), "ITRF2014",
+                   BerneseHeaderVerdict::BadFirstStation, true, "X"},
+        HeaderCase{"NumberWithSign",
+                   Head("LOCAL GEODETIC DATUM: ITRF2014", " +7" + kStation7.substr(3)), "ITRF2014",
+                   BerneseHeaderVerdict::Accepted, true, ""},
+        HeaderCase{"NumberLeadingZeros",
+                   Head("LOCAL GEODETIC DATUM: ITRF2014", "007" + kStation7.substr(3)), "ITRF2014",
+                   BerneseHeaderVerdict::Accepted, true, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BerneseHeaderChecks, ExpectedSourceFrameFollowsTheDirection) {
+  EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2014, Direction::EtrsToItrs), "ETRF2000");
+  EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2000, Direction::ItrsToEtrs), "ITRF2000");
+  EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2005, Direction::ItrsToEtrs), "ITRF2005");
+  EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2008, Direction::ItrsToEtrs), "ITRF2008");
+  EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2014, Direction::ItrsToEtrs), "ITRF2014");
+}
+
+// The real files of processing centres: their heads pass; their datum names are not ours.
+TEST(BerneseHeaderChecks, RealFilesPassWithAFrameWarning) {
+  for (const char* file : {"CRD201830.CRD", "NEWNRT52.CRD", "dk_bernese52.CRD", "dk_bernese54.CRD"}) {
+    SCOPED_TRACE(file);
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(std::string(KORAVIN_TEST_DATA_DIR) + "/bernese/" + file));
+    const BerneseHeaderCheck check = CheckBerneseHeadLines(ReadBerneseHeadLines(reader), "ITRF2014");
+    EXPECT_EQ(check.verdict, BerneseHeaderVerdict::Accepted);
+    EXPECT_EQ(check.frameMatches, std::string(file) == "CRD201830.CRD");
+  }
+}
+
+// --- Output header -------------------------------------------------------------------
+
+struct TitleCase {
+  EtrsRealization etrs;
+  ItrsRealization itrs;
+  Direction direction;
+  std::string title;     // line 1
+  std::string crdDatum;  // line 3 of the CRD file
+  std::string velDatum;  // line 3 of the VEL file
+  friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.title; }
+};
+
+class BerneseOutputHeader : public ::testing::TestWithParam<TitleCase> {};
+
+BerneseHeaderSettings SettingsOf(const TitleCase& c) {
+  BerneseHeaderSettings s;
+  s.etrs = c.etrs;
+  s.itrs = c.itrs;
+  s.direction = c.direction;
+  s.runTime = {2024, 3, 5, 9, 7, 3};
+  s.determinationTime = {2021, 7, 1, 14, 5, 9};
+  return s;
+}
+
+TEST_P(BerneseOutputHeader, NamesFramesAndEpoch) {
+  const TitleCase& c = GetParam();
+  const std::string head = "NUM  STATION NAME           ";
+  const std::string crd = c.title + "\r\n" + std::string(80, '-') + "\r\n" + c.crdDatum +
+                          "\r\n\r\n" + head +
+                          "X (M)          Y (M)          Z (M)     FLAG\r\n\r\n";
+  const std::string vel = c.title + "\r\n" + std::string(80, '-') + "\r\n" + c.velDatum +
+                          "\r\n\r\n" + head +
+                          "VX (M/Y)       VY (M/Y)       VZ (M/Y)  FLAG   PLATE\r\n\r\n";
+  EXPECT_EQ(MakeBerneseHeader(SettingsOf(c), BerneseFileKind::Coordinates), crd);
+  EXPECT_EQ(MakeBerneseHeader(SettingsOf(c), BerneseFileKind::Velocities), vel);
+  EXPECT_EQ(c.title.size(), 80u);
+  EXPECT_EQ(c.title.find("05-MAR-24"), 65u);
+}
+
+constexpr auto kD96 = EtrsRealization::D96_17;
+constexpr auto kD17 = EtrsRealization::D17;
+constexpr auto kTo = Direction::EtrsToItrs;
+constexpr auto kFrom = Direction::ItrsToEtrs;
+const std::string kDatum = "LOCAL GEODETIC DATUM: ";
+const std::string kAt = "          EPOCH: 2021-07-01 14:05:09";
+const std::string kD96Epoch = "ETRF2000          EPOCH: 1995-07-22  8:00:30";
+const std::string kD17Epoch = "ETRF2000          EPOCH: 2016-10-01 10:10:00";
+const std::string kBy = " by KORAVIN Software   ";
+const std::string kDate = "05-MAR-24 09:07";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDirectionAndFrame, BerneseOutputHeader,
+    ::testing::Values(
+        TitleCase{kD96, ItrsRealization::Itrf2000, kTo, "Transformed from ETRS89 D96-17 to ITRF2000" + kBy + kDate, kDatum + "ITRF2000" + kAt, kDatum + "ITRF2000"},
+        TitleCase{kD96, ItrsRealization::Itrf2005, kTo, "Transformed from ETRS89 D96-17 to ITRF2005" + kBy + kDate, kDatum + "ITRF2005" + kAt, kDatum + "ITRF2005"},
+        TitleCase{kD96, ItrsRealization::Itrf2008, kTo, "Transformed from ETRS89 D96-17 to ITRF2008" + kBy + kDate, kDatum + "ITRF2008" + kAt, kDatum + "ITRF2008"},
+        TitleCase{kD96, ItrsRealization::Itrf2014, kTo, "Transformed from ETRS89 D96-17 to ITRF2014" + kBy + kDate, kDatum + "ITRF2014" + kAt, kDatum + "ITRF2014"},
+        TitleCase{kD17, ItrsRealization::Itrf2000, kTo, "Transformed from ETRS89 D17 to ITRF2000" + kBy + "   " + kDate, kDatum + "ITRF2000" + kAt, kDatum + "ITRF2000"},
+        TitleCase{kD17, ItrsRealization::Itrf2005, kTo, "Transformed from ETRS89 D17 to ITRF2005" + kBy + "   " + kDate, kDatum + "ITRF2005" + kAt, kDatum + "ITRF2005"},
+        TitleCase{kD17, ItrsRealization::Itrf2008, kTo, "Transformed from ETRS89 D17 to ITRF2008" + kBy + "   " + kDate, kDatum + "ITRF2008" + kAt, kDatum + "ITRF2008"},
+        TitleCase{kD17, ItrsRealization::Itrf2014, kTo, "Transformed from ETRS89 D17 to ITRF2014" + kBy + "   " + kDate, kDatum + "ITRF2014" + kAt, kDatum + "ITRF2014"},
+        TitleCase{kD96, ItrsRealization::Itrf2000, kFrom, "Transformed from ITRF2000 to ETRS89 D96-17" + kBy + kDate, kDatum + kD96Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD96, ItrsRealization::Itrf2005, kFrom, "Transformed from ITRF2005 to ETRS89 D96-17" + kBy + kDate, kDatum + kD96Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD96, ItrsRealization::Itrf2008, kFrom, "Transformed from ITRF2008 to ETRS89 D96-17" + kBy + kDate, kDatum + kD96Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD96, ItrsRealization::Itrf2014, kFrom, "Transformed from ITRF2014 to ETRS89 D96-17" + kBy + kDate, kDatum + kD96Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD17, ItrsRealization::Itrf2000, kFrom, "Transformed from ITRF2000 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD17, ItrsRealization::Itrf2005, kFrom, "Transformed from ITRF2005 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD17, ItrsRealization::Itrf2008, kFrom, "Transformed from ITRF2008 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD17, ItrsRealization::Itrf2014, kFrom, "Transformed from ITRF2014 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"}));
+
+TEST(BerneseOutputHeader, DatesArePaddedAndMonthsNamed) {
+  struct Case {
+    BerneseClock runTime;
+    BerneseClock determination;
+    std::string titleDate;
+    std::string epoch;
+  };
+  const Case cases[] = {
+      {{2031, 12, 31, 23, 59, 59}, {2031, 12, 31, 23, 59, 59}, "31-DEC-31 23:59", "2031-12-31 23:59:59"},
+      {{2026, 1, 9, 0, 0, 0}, {987, 1, 2, 3, 4, 5}, "09-JAN-26 00:00", "987-01-02 03:04:05"},
+  };
+  for (const Case& c : cases) {
+    BerneseHeaderSettings s;
+    s.runTime = c.runTime;
+    s.determinationTime = c.determination;
+    const std::string header = MakeBerneseHeader(s, BerneseFileKind::Coordinates);
+    EXPECT_EQ(header.substr(65, 15), c.titleDate);
+    EXPECT_NE(header.find("EPOCH: " + c.epoch + "\r\n"), std::string::npos) << header;
+  }
+}
+
+// --- Station lines ---------------------------------------------------------------------
+
+TEST(BerneseStationLine, OnlyLinesLongerThan50Characters) {
+  EXPECT_FALSE(IsBerneseStationLine(""));
+  EXPECT_FALSE(IsBerneseStationLine(std::string(50, 'x')));
+  EXPECT_TRUE(IsBerneseStationLine(std::string(51, 'x')));
+  EXPECT_FALSE(IsBerneseStationLine("Meaning of flags:"));
+}
+
+TEST(BerneseStationLine, FieldsAreReadByTheirColumns) {
+  // Real lines: a '+' sign, four decimals, a multi-letter flag, a SYSTEM column.
+  const std::string line =
+      "  1  BOR1 12205M002    3738358.14998  +1148173.9907  5021815.9231     W      GRE";
+  const BerneseFields f = ReadBerneseFields(line);
+  EXPECT_EQ(f.nameBlock, "  1  BOR1 12205M002  ");
+  EXPECT_EQ(f.texts[0], "  3738358.14998");
+  EXPECT_EQ(f.texts[1], "  +1148173.9907");
+  EXPECT_EQ(f.texts[2], "  5021815.9231 ");
+  EXPECT_DOUBLE_EQ(f.values[0], 3738358.14998);
+  EXPECT_DOUBLE_EQ(f.values[1], 1148173.9907);
+  EXPECT_DOUBLE_EQ(f.values[2], 5021815.9231);
+  EXPECT_EQ(f.fromFlag, "W      GRE");
+  EXPECT_EQ(BerneseStationKey(line), "BOR1");
+}
+
+TEST(BerneseStationLine, ShortAndCommaFieldsReadWhatIsThere) {
+  // 55 characters: the Z field has 4; a comma stops the plain conversion.
+  const std::string line = "  2  GSR1 14501M001    4282233,75000  1110627.31000  457";
+  const BerneseFields f = ReadBerneseFields(line);
+  EXPECT_EQ(f.texts[2], "  457");
+  EXPECT_DOUBLE_EQ(f.values[0], 4282233.0);
+  EXPECT_DOUBLE_EQ(f.values[2], 457.0);
+  EXPECT_TRUE(f.fromFlag.empty());
+}
+
+TEST(BerneseStationLine, NumbersTakeFifteenCharactersWithFiveDecimals) {
+  struct Case {
+    double value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {4282233.749996, "  4282233.75000"},
+      {-3766967.047, " -3766967.04700"},
+      {0.0, "        0.00000"},
+      {-0.000001, "       -0.00000"},  // printf keeps the sign of a value that rounds to 0
+      {0.0123456, "        0.01235"},
+      {-123456789.123456, "-123456789.12346"},  // wider than the field: nothing is cut
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendBerneseNumber(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
+struct FlagCase {
+  const char* name;
+  std::string tail;    // the input line from column 66 on
+  std::string output;  // what the output line has behind the Z field
+  friend void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CrdStationFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(CrdStationFlags, AreCopiedWhenTheyAreLetters) {
+  const FlagCase& c = GetParam();
+  const std::string start = "  1  GSR1 14501M001    4282233.75000  1110627.31000  4571880.92000";
+  const std::string line = start + c.tail;
+  const BerneseFields f = ReadBerneseFields(line);
+  PointState p;
+  p.X = 4282233.1234567;
+  p.Y = 1110627.0;
+  p.Z = -4571880.000004;
+  std::string out;
+  AppendCrdStationLine(out, f, p);
+  EXPECT_EQ(out, "  1  GSR1 14501M001    4282233.12346  1110627.00000 -4571880.00000" + c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrdStationFlags,
+    ::testing::Values(FlagCase{"Capital", "    A", "    A"},
+                      FlagCase{"LowerCase", "    w", "    w"},
+                      FlagCase{"MultiLetter", "    IGS14", "    IGS14"},
+                      FlagCase{"SystemColumn", "    W      GRE", "    W      GRE"},
+                      FlagCase{"FlagAfterOtherText", "xyz A", "    A"},
+                      FlagCase{"Digit", "    1", ""},
+                      FlagCase{"BlankThenText", "         GRE", ""},
+                      FlagCase{"Exactly70Characters", "    ", ""},
+                      FlagCase{"NoFlag", "", ""},
+                      FlagCase{"NonAsciiByte", "    \xC8", ""}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace koravin
