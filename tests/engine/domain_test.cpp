@@ -1,0 +1,145 @@
+#include "engine/domain.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+namespace koravin {
+namespace {
+
+// Geodetic to Cartesian on GRS80, the direct formula, to make test points.
+PointState FromGeodetic(double latitudeDegrees, double longitudeDegrees, double height) {
+  constexpr double a = 6378137.0;
+  constexpr double e2 = 0.0066943800229;
+  const double phi = latitudeDegrees * std::numbers::pi / 180.0;
+  const double lambda = longitudeDegrees * std::numbers::pi / 180.0;
+  const double n = a / std::sqrt(1.0 - e2 * std::sin(phi) * std::sin(phi));
+  return {(n + height) * std::cos(phi) * std::cos(lambda),
+          (n + height) * std::cos(phi) * std::sin(lambda),
+          (n * (1.0 - e2) + height) * std::sin(phi), 0.0, 0.0, 0.0};
+}
+
+TEST(GeodeticFromCartesian, LongitudeInEveryQuadrant) {
+  constexpr double r = 4.0e6;  // m
+  const struct {
+    double X, Y, longitude;
+  } cases[] = {
+      {r, 0.0, 0.0}, {0.0, r, 90.0}, {-r, 0.0, 180.0}, {r, r, 45.0}, {r, -r, -45.0},
+      {0.0, -r, -90.0}, {-r, -r, -135.0}, {-r, r, 135.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(GeodeticFromCartesian(c.X, c.Y, 4.0e6).longitude, c.longitude, 1e-12)
+        << "X " << c.X << ", Y " << c.Y;
+  }
+  EXPECT_EQ(GeodeticFromCartesian(r, 0.0, 4.0e6).longitude, 0.0);
+}
+
+// Geodetic -> Cartesian -> geodetic returns the input: the method agrees with an exact
+// solution to 1e-8 m in height and 1e-13 deg in angle within the domain's height range.
+TEST(GeodeticFromCartesian, ReturnsTheGeodeticPointItCameFrom) {
+  const struct {
+    double latitude, longitude, height;
+  } cases[] = {
+      {46.0, 15.0, 300.0},    {34.0, -32.0, 0.0},   {82.0, 70.0, -100.0},
+      {0.5, 10.0, 50.0},      {-45.0, 120.0, 2000.0}, {89.9, -170.0, 100000.0},
+      {60.0, -5.0, -100000.0}, {-10.0, -60.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.latitude << ", " << c.longitude << ", " << c.height);
+    const PointState p = FromGeodetic(c.latitude, c.longitude, c.height);
+    const GeodeticPoint g = GeodeticFromCartesian(p.X, p.Y, p.Z);
+    EXPECT_NEAR(g.latitude, c.latitude, 1e-12);
+    EXPECT_NEAR(g.longitude, c.longitude, 1e-12);
+    EXPECT_NEAR(g.height, c.height, 1e-7);
+  }
+}
+
+TEST(GeodeticFromCartesian, PolarAxisAndGeocentre) {
+  for (double z : {6356752.3141, -6356752.3141}) {  // GRS80 semi-minor axis, m
+    const GeodeticPoint pole = GeodeticFromCartesian(0.0, 0.0, z);
+    EXPECT_NEAR(pole.latitude, z > 0 ? 90.0 : -90.0, 1e-12);
+    EXPECT_NEAR(pole.height, 0.0, 1e-3);
+    EXPECT_FALSE(IsInDomain({0.0, 0.0, z, 0.0, 0.0, 0.0}));
+  }
+  const GeodeticPoint centre = GeodeticFromCartesian(0.0, 0.0, 0.0);
+  EXPECT_TRUE(std::isnan(centre.latitude) || std::isnan(centre.longitude) ||
+              std::isnan(centre.height));
+  EXPECT_FALSE(IsInDomain({}));
+}
+
+TEST(IsInDomain, BoundsAreIncludedAndAHairBeyondIsNot) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto beyond = [](double bound, double direction) {
+    return std::nextafter(bound, bound + direction);
+  };
+  const struct {
+    const char* name;
+    GeodeticPoint point;
+    bool inside;
+  } cases[] = {
+      {"Ljubljana", {14.5, 46.05, 300.0}, true},
+      {"west bound", {-32.0, 50.0, 0.0}, true},
+      {"east bound", {70.0, 50.0, 0.0}, true},
+      {"south bound", {15.0, 34.0, 0.0}, true},
+      {"north bound", {15.0, 82.0, 0.0}, true},
+      {"lowest", {15.0, 50.0, -100000.0}, true},
+      {"highest", {15.0, 50.0, 100000.0}, true},
+      {"beyond west", {beyond(-32.0, -1), 50.0, 0.0}, false},
+      {"beyond east", {beyond(70.0, 1), 50.0, 0.0}, false},
+      {"beyond south", {15.0, beyond(34.0, -1), 0.0}, false},
+      {"beyond north", {15.0, beyond(82.0, 1), 0.0}, false},
+      {"below", {15.0, 50.0, beyond(-100000.0, -1)}, false},
+      {"above", {15.0, 50.0, beyond(100000.0, 1)}, false},
+      {"longitude not a number", {nan, 50.0, 0.0}, false},
+      {"latitude not a number", {15.0, nan, 0.0}, false},
+      {"height not a number", {15.0, 50.0, nan}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsGeodeticInDomain(c.point), c.inside) << c.name;
+}
+
+// The same bounds through the Cartesian coordinates a point really has.
+TEST(IsInDomain, CartesianPointsNearTheBounds) {
+  constexpr double kHair = 1e-9;  // deg, far above the method's 1e-13 deg
+  const struct {
+    const char* name;
+    double latitude, longitude, height;
+    bool inside;
+  } cases[] = {
+      {"Ljubljana", 46.05, 14.5, 300.0, true},
+      {"corner south-west", 34.0 + kHair, -32.0 + kHair, 0.0, true},
+      {"corner north-east", 82.0 - kHair, 70.0 - kHair, -100.0, true},
+      {"west", 50.0, -32.0 - kHair, 0.0, false},
+      {"east", 50.0, 70.0 + kHair, 0.0, false},
+      {"south", 34.0 - kHair, 15.0, 0.0, false},
+      {"north", 82.0 + kHair, 15.0, 0.0, false},
+      {"height just inside", 50.0, 15.0, 99999.9999, true},
+      {"height above", 50.0, 15.0, 100000.0001, false},
+      {"depth below", 50.0, 15.0, -100000.0001, false},
+      {"southern hemisphere", -46.0, 15.0, 0.0, false},
+      {"far side of the Earth", 46.0, -165.0, 0.0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsInDomain(FromGeodetic(c.latitude, c.longitude, c.height)), c.inside) << c.name;
+  }
+}
+
+TEST(IsVelocityPlausible, EachComponentWithinOneMetrePerYear) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double VX, VY, VZ;
+    bool plausible;
+  } cases[] = {
+      {0.0, 0.0, 0.0, true},       {1.0, -1.0, 1.0, true},     {-1.0, 1.0, -1.0, true},
+      {1.0001, 0.0, 0.0, false},   {0.0, -1.0001, 0.0, false}, {0.0, 0.0, 1.0001, false},
+      {nan, 0.0, 0.0, false},      {0.0, 0.0, -nan, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsVelocityPlausible({4e6, 1e6, 4.6e6, c.VX, c.VY, c.VZ}), c.plausible)
+        << c.VX << ", " << c.VY << ", " << c.VZ;
+  }
+}
+
+}  // namespace
+}  // namespace koravin

@@ -1,0 +1,103 @@
+#include "engine/procedure.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace koravin {
+namespace {
+
+constexpr EtrsRealization kD96 = EtrsRealization::D96_17;
+constexpr EtrsRealization kD17 = EtrsRealization::D17;
+constexpr ItrsRealization k2000 = ItrsRealization::Itrf2000;
+constexpr ItrsRealization k2005 = ItrsRealization::Itrf2005;
+constexpr ItrsRealization k2008 = ItrsRealization::Itrf2008;
+constexpr ItrsRealization k2014 = ItrsRealization::Itrf2014;
+constexpr Direction kToItrs = Direction::EtrsToItrs;
+constexpr Direction kToEtrs = Direction::ItrsToEtrs;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+TEST(WriteProcedure, LinesOfEveryChain) {
+  const struct {
+    const char* name;
+    EtrsRealization etrs;
+    ItrsRealization itrs;
+    Direction direction;
+    double epoch;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"D17 -> ITRF2000", kD17, k2000, kToItrs, 2021.5,
+       {" - transformacija koordinat in hitrosti: ETRS89 D17 (ETRF2000@2016.75) --> ITRF2000@2016.75",
+        " - transformacija koordinat: ITRF2000@2016.75 --> ITRF2000@2021.500"}},
+      {"D96-17 -> ITRF2014", kD96, k2014, kToItrs, 2021.8356164,
+       {" - transformacija koordinat: ETRS89 D96-17 --> ETRS89 D17 (ETRF2000@2016.75)",
+        " - transformacija koordinat in hitrosti: ETRF2000@2016.75 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ITRF2014@2016.75",
+        " - transformacija koordinat: ITRF2014@2016.75 --> ITRF2014@2021.836"}},
+      {"D17 -> ITRF2008", kD17, k2008, kToItrs, 2019.25,
+       {" - transformacija koordinat in hitrosti: ETRS89 D17 (ETRF2000@2016.75) --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ITRF2008@2016.75",
+        " - transformacija koordinat: ITRF2008@2016.75 --> ITRF2008@2019.250"}},
+      {"D96-17 -> ITRF2005", kD96, k2005, kToItrs, 2003.0,
+       {" - transformacija koordinat: ETRS89 D96-17 --> ETRS89 D17 (ETRF2000@2016.75)",
+        " - transformacija koordinat in hitrosti: ETRF2000@2016.75 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ITRF2005@2016.75",
+        " - transformacija koordinat: ITRF2005@2016.75 --> ITRF2005@2003.000"}},
+      {"ITRF2005 -> D96-17", kD96, k2005, kToEtrs, 2022.1,
+       {" - transformacija koordinat: ITRF2005@2022.100 --> ITRF2005@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2005@2016.75 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ETRF2000@2016.75 (ETRS89 D17)",
+        " - transformacija koordinat: ETRS89 D17 --> ETRS89 D96-17"}},
+      {"ITRF2000 -> D17", kD17, k2000, kToEtrs, 2016.7497912871888,
+       {" - transformacija koordinat: ITRF2000@2016.750 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ETRF2000@2016.75 (ETRS89 D17)"}},
+      {"ITRF2008 -> D17", kD17, k2008, kToEtrs, 2020.5,
+       {" - transformacija koordinat: ITRF2008@2020.500 --> ITRF2008@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2008@2016.75 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ETRF2000@2016.75 (ETRS89 D17)"}},
+      {"ITRF2014 -> D96-17", kD96, k2014, kToEtrs, 1999.9996,
+       {" - transformacija koordinat: ITRF2014@2000.000 --> ITRF2014@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2014@2016.75 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ETRF2000@2016.75 (ETRS89 D17)",
+        " - transformacija koordinat: ETRS89 D17 --> ETRS89 D96-17"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out = "Postopek:\r\n";  // appends to what the report already holds
+    WriteProcedure(out, c.etrs, c.itrs, c.direction, c.epoch);
+    EXPECT_EQ(out, "Postopek:\r\n" + Joined(c.lines));
+  }
+}
+
+TEST(WriteFrameLabel, SourceAndTargetChangePlacesWithTheDirection) {
+  const struct {
+    EtrsRealization etrs;
+    ItrsRealization itrs;
+    Direction direction;
+    const char* source;
+    const char* target;
+  } cases[] = {
+      {kD96, k2008, kToItrs, "ETRS89 D96-17/XYZ", "ITRF2008/XYZ"},
+      {kD96, k2008, kToEtrs, "ITRF2008/XYZ", "ETRS89 D96-17/XYZ"},
+      {kD17, k2014, kToItrs, "ETRS89 D17/XYZ (ETRF2000/XYZ)", "ITRF2014/XYZ"},
+      {kD17, k2005, kToEtrs, "ITRF2005/XYZ", "ETRS89 D17/XYZ (ETRF2000/XYZ)"},
+      {kD17, k2000, kToItrs, "ETRS89 D17/XYZ (ETRF2000/XYZ)", "ITRF2000/XYZ"},
+  };
+  for (const auto& c : cases) {
+    std::string source = "Izhodni sistem: ";
+    std::string target;
+    WriteFrameLabel(source, c.etrs, c.itrs, c.direction, FrameSelector::Source);
+    WriteFrameLabel(target, c.etrs, c.itrs, c.direction, FrameSelector::Target);
+    EXPECT_EQ(source, std::string("Izhodni sistem: ") + c.source);
+    EXPECT_EQ(target, c.target);
+  }
+}
+
+}  // namespace
+}  // namespace koravin

@@ -1,0 +1,207 @@
+#include "engine/transform.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/frame_steps.h"
+#include "matrix_reference.h"
+
+namespace koravin {
+namespace {
+
+constexpr EtrsRealization kD96 = EtrsRealization::D96_17;
+constexpr EtrsRealization kD17 = EtrsRealization::D17;
+constexpr Direction kToItrs = Direction::EtrsToItrs;
+constexpr Direction kToEtrs = Direction::ItrsToEtrs;
+constexpr VelocitySource kZero = VelocitySource::ZeroInEtrf2000;
+constexpr VelocitySource kFile = VelocitySource::FromFile;
+
+constexpr EtrsRealization kEtrsCodes[] = {kD96, kD17};
+constexpr ItrsRealization kItrsCodes[] = {ItrsRealization::Itrf2000, ItrsRealization::Itrf2005,
+                                         ItrsRealization::Itrf2008, ItrsRealization::Itrf2014};
+
+std::string Describe(const TransformRequest& r) {
+  return "etrs " + std::to_string(static_cast<int>(r.etrs)) + ", itrs " +
+         std::to_string(static_cast<int>(r.itrs)) + ", direction " +
+         std::to_string(static_cast<int>(r.direction)) + ", source " +
+         std::to_string(static_cast<int>(r.velocitySource)) + ", t0 " +
+         std::to_string(r.referenceEpoch) + ", t " + std::to_string(r.epoch);
+}
+
+TransformRequest Request(PointState p, EtrsRealization etrs, ItrsRealization itrs,
+                         Direction direction, double t, VelocitySource source) {
+  return {p, etrs, itrs, direction, D17Epoch, t, source};
+}
+
+void ExpectPointEq(const PointState& actual, const PointState& expected) {
+  EXPECT_EQ(actual.X, expected.X);
+  EXPECT_EQ(actual.Y, expected.Y);
+  EXPECT_EQ(actual.Z, expected.Z);
+  EXPECT_EQ(actual.VX, expected.VX);
+  EXPECT_EQ(actual.VY, expected.VY);
+  EXPECT_EQ(actual.VZ, expected.VZ);
+}
+
+const PointState kWorkedPoint{4300000.0, 1200000.0, 4600000.0, 0.0, 0.0, 0.0};
+
+// Direction 1 with zero velocities at t = 2021.5; positions to 1e-5 m, velocities to 1e-6 m/yr
+// as printed.
+TEST(TransformPoint, WorkedChainResults) {
+  const struct {
+    const char* name;
+    EtrsRealization etrs;
+    ItrsRealization itrs;
+    PointState expected;
+    bool checkVelocity;
+  } cases[] = {
+      {"D17 -> ITRF2000", kD17, ItrsRealization::Itrf2000,
+       {4299999.44110, 1200000.54431, 4600000.36467, -0.015535, 0.018317, 0.009744}, true},
+      {"D17 -> ITRF2014", kD17, ItrsRealization::Itrf2014,
+       {4299999.42469, 1200000.53790, 4600000.39705, -0.016108, 0.018085, 0.011138}, true},
+      {"D96-17 -> ITRF2000", kD96, ItrsRealization::Itrf2000,
+       {4299999.42815, 1200000.53156, 4600000.38587, 0.0, 0.0, 0.0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PointState r = TransformPoint(Request(kWorkedPoint, c.etrs, c.itrs, kToItrs, 2021.5, kZero));
+    EXPECT_NEAR(r.X, c.expected.X, 0.5e-5);
+    EXPECT_NEAR(r.Y, c.expected.Y, 0.5e-5);
+    EXPECT_NEAR(r.Z, c.expected.Z, 0.5e-5);
+    if (c.checkVelocity) {
+      EXPECT_NEAR(r.VX, c.expected.VX, 0.5e-6);
+      EXPECT_NEAR(r.VY, c.expected.VY, 0.5e-6);
+      EXPECT_NEAR(r.VZ, c.expected.VZ, 0.5e-6);
+    }
+  }
+}
+
+// Every chain, there and back, for both velocity sources and several epochs of
+// determination: the position returns within 1e-8 m; the velocity returns (source 1) or
+// is zero within rounding (source 0, a point at rest in ETRF2000).
+TEST(TransformPoint, EveryChainRoundTrips) {
+  const PointState points[] = {
+      {4300000.0, 1200000.0, 4600000.0, 0.0, 0.0, 0.0},
+      {4194423.2, 1162702.5, 4647245.1, 0.012, -0.031, 0.008},
+      {3100000.0, -1500000.0, 5300000.0, -0.4, 0.9, 0.25},
+  };
+  for (EtrsRealization etrs : kEtrsCodes) {
+    for (ItrsRealization itrs : kItrsCodes) {
+      for (VelocitySource source : {kZero, kFile}) {
+        for (double t : {D17Epoch, 2021.5, 1994.25, 2035.0}) {
+          for (const PointState& p : points) {
+            const TransformRequest there = Request(p, etrs, itrs, kToItrs, t, source);
+            SCOPED_TRACE(Describe(there));
+            const PointState itrsPoint = TransformPoint(there);
+            const PointState back = TransformPoint(Request(itrsPoint, etrs, itrs, kToEtrs, t, source));
+            EXPECT_NEAR(back.X, p.X, 1e-8);
+            EXPECT_NEAR(back.Y, p.Y, 1e-8);
+            EXPECT_NEAR(back.Z, p.Z, 1e-8);
+            const PointState expectedVelocity = source == kFile ? p : PointState{};
+            EXPECT_NEAR(back.VX, expectedVelocity.VX, 1e-12);
+            EXPECT_NEAR(back.VY, expectedVelocity.VY, 1e-12);
+            EXPECT_NEAR(back.VZ, expectedVelocity.VZ, 1e-12);
+          }
+        }
+      }
+    }
+  }
+}
+
+// With velocity source 0 the velocities the request carries play no part.
+TEST(TransformPoint, ZeroVelocitySourceIgnoresCarriedVelocities) {
+  const PointState still{4194423.2, 1162702.5, 4647245.1, 0.0, 0.0, 0.0};
+  PointState moving = still;
+  moving.VX = 0.7;
+  moving.VY = -0.3;
+  moving.VZ = 0.05;
+  for (EtrsRealization etrs : kEtrsCodes) {
+    for (ItrsRealization itrs : kItrsCodes) {
+      for (Direction direction : {kToItrs, kToEtrs}) {
+        SCOPED_TRACE(Describe(Request(still, etrs, itrs, direction, 2021.5, kZero)));
+        ExpectPointEq(TransformPoint(Request(moving, etrs, itrs, direction, 2021.5, kZero)),
+                      TransformPoint(Request(still, etrs, itrs, direction, 2021.5, kZero)));
+      }
+    }
+  }
+}
+
+// At t = t0 the propagation changes nothing: the chain is the frame steps alone. The
+// velocities of a D96-17 point pass the D96-17 step as they stand.
+TEST(TransformPoint, AtTheReferenceEpochTheChainIsTheFrameStepsAlone) {
+  const PointState p{4194423.2, 1162702.5, 4647245.1, 0.012, -0.031, 0.008};
+  const PointState d17 = StepD96_17ToD17(p);
+  EXPECT_EQ(d17.VX, p.VX);
+  const PointState itrf2000 = StepEtrf2000ToItrf2000(d17, D17Epoch);
+  ExpectPointEq(TransformPoint(Request(p, kD96, ItrsRealization::Itrf2000, kToItrs, D17Epoch, kFile)),
+                itrf2000);
+  ExpectPointEq(TransformPoint(Request(p, kD96, ItrsRealization::Itrf2008, kToItrs, D17Epoch, kFile)),
+                StepItrf2000ToItrf2008(itrf2000, D17Epoch));
+  ExpectPointEq(TransformPoint(Request(p, kD17, ItrsRealization::Itrf2005, kToEtrs, D17Epoch, kFile)),
+                StepItrf2000ToEtrf2000(StepItrf2005ToItrf2000(p, D17Epoch), D17Epoch));
+}
+
+// Codes outside the four choices fall to the defaults of the dispatch: direction other
+// than 1 is ITRS to ETRS89, etrs other than 1 is D17, itrs other than 2..4 is ITRF2000,
+// velocity source other than 1 is zero vectors.
+TEST(TransformPoint, DispatchOfOtherCodes) {
+  const PointState p{4194423.2, 1162702.5, 4647245.1, 0.012, -0.031, 0.008};
+  const auto withCodes = [&](int etrs, int itrs, int direction, int source) {
+    return TransformPoint({p, static_cast<EtrsRealization>(etrs), static_cast<ItrsRealization>(itrs),
+                           static_cast<Direction>(direction), D17Epoch, 2021.5,
+                           static_cast<VelocitySource>(source)});
+  };
+  const struct {
+    const char* name;
+    int etrs, itrs, direction, source;
+    int canonicalEtrs, canonicalItrs, canonicalDirection, canonicalSource;
+  } cases[] = {
+      {"direction 0", 2, 4, 0, 1, 2, 4, 2, 1},
+      {"etrs 0", 0, 3, 1, 1, 2, 3, 1, 1},
+      {"itrs 5", 1, 5, 1, 1, 1, 1, 1, 1},
+      {"itrs 0", 1, 0, 2, 1, 1, 1, 2, 1},
+      {"velocity source 2", 1, 2, 2, 2, 1, 2, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectPointEq(withCodes(c.etrs, c.itrs, c.direction, c.source),
+                  withCodes(c.canonicalEtrs, c.canonicalItrs, c.canonicalDirection, c.canonicalSource));
+  }
+}
+
+// The chain uses step factors computed once for the reference epoch of D17; it must agree
+// bit for bit with every formula evaluated with Matrix in its written order, the ten
+// iterations calling the chain again. Another t0 takes the path that builds its factors.
+TEST(TransformPoint, BitIdenticalToThePlainMatrixEvaluation) {
+  std::mt19937_64 random(1017);
+  std::uniform_real_distribution<double> longitude(-0.55, 1.2);  // rad
+  std::uniform_real_distribution<double> latitude(0.6, 1.4);     // rad
+  std::uniform_real_distribution<double> velocity(-0.05, 0.05);  // m/yr
+  std::uniform_real_distribution<double> year(1990.0, 2040.0);
+  constexpr double kRadius = 6.37e6;  // m; near the surface is all that matters here
+  for (int n = 0; n < 40; ++n) {
+    const double lambda = longitude(random);
+    const double phi = latitude(random);
+    const PointState p{kRadius * std::cos(phi) * std::cos(lambda),
+                       kRadius * std::cos(phi) * std::sin(lambda), kRadius * std::sin(phi),
+                       velocity(random), velocity(random), velocity(random)};
+    const double t = year(random);
+    const double t0 = n % 4 == 3 ? 2010.0 : D17Epoch;
+    for (EtrsRealization etrs : kEtrsCodes) {
+      for (ItrsRealization itrs : kItrsCodes) {
+        for (Direction direction : {kToItrs, kToEtrs}) {
+          for (VelocitySource source : {kZero, kFile}) {
+            const TransformRequest request{p, etrs, itrs, direction, t0, t, source};
+            SCOPED_TRACE(Describe(request));
+            ExpectPointEq(TransformPoint(request), reference::TransformPoint(request));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace koravin
