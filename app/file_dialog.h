@@ -1,0 +1,36 @@
+// The open-file dialog behind "Datoteka", replaceable so that tests can answer with a
+// fixed path instead of a window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <string_view>
+
+class QWidget;
+
+namespace koravin::app {
+
+class FileDialog {
+ public:
+  virtual ~FileDialog() = default;
+  // Asks for one input file. `filters` are in Qt's notation, the first one selected.
+  // Returns the chosen path, or an empty text when the user cancelled.
+  virtual QString GetOpenFileName(QWidget* owner, const QString& title,
+                                  const QStringList& filters) = 0;
+};
+
+// The platform's open-file dialog. A typed name of a missing file is accepted: the run
+// reports it, with the file's name, when it cannot open it.
+class SystemFileDialog final : public FileDialog {
+ public:
+  QString GetOpenFileName(QWidget* owner, const QString& title,
+                          const QStringList& filters) override;
+};
+
+// "desc|*.a;*.b|desc2|*.c||" to {"desc (*.a *.b)", "desc2 (*.c)"}. A description that
+// already ends in a parenthesised pattern list loses it, because Qt reads the patterns
+// from the last parentheses and expects them separated by blanks.
+QStringList FilterToQt(std::string_view filter);
+
+}  // namespace koravin::app
