@@ -156,6 +156,8 @@ TEST(MatrixInverse, KnownInverses) {
       {"3x3 permutation", {{2, 0, 0}, {0, 0, 1}, {0, 3, 0}}, {{0.5, 0, 0}, {0, 0, 1.0 / 3.0}, {0, 1, 0}}},
       {"diagonal 4x4 on the heap", {{2, 0, 0, 0}, {0, 4, 0, 0}, {0, 0, 8, 0}, {0, 0, 0, -0.5}},
        {{0.5, 0, 0, 0}, {0, 0.25, 0, 0}, {0, 0, 0.125, 0}, {0, 0, 0, -2}}},
+      // Two row exchanges: the column exchanges must run from the last pass to the first.
+      {"3-cycle", {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
       {"1x1", {{4}}, {{0.25}}},
       {"upper triangular", {{1, 2}, {0, 1}}, {{1, -2}, {0, 1}}},
   };
@@ -165,6 +167,16 @@ TEST(MatrixInverse, KnownInverses) {
     ExpectElements(m.Inverse(), c.inverse);
     EXPECT_EQ(m(1, 1), FromRows(c.matrix)(1, 1));  // operand unchanged
   }
+}
+
+// Five elements share the largest magnitude 3; of equal magnitudes the pivot met last wins.
+// The bits record that order: taking the first of equal magnitudes instead gives
+// -0x1.1111111111111p-4 in (1,3) and -0x1.999999999999ap-3 in (2,3).
+TEST(MatrixInverse, EqualMagnitudesLastWinsBitForBit) {
+  const Matrix m = FromRows({{-3, 1, 0}, {3, 3, 3}, {2, -3, 2}});
+  ExpectElements(m.Inverse(), {{-0x1.5555555555555p-2, 0x1.6c16c16c16c16p-5, -0x1.111111111111p-4},
+                               {0.0, 0x1.1111111111111p-3, -0x1.9999999999999p-3},
+                               {0x1.5555555555555p-2, 0x1.3e93e93e93e94p-3, 0x1.1111111111111p-2}});
 }
 
 TEST(MatrixInverse, GeneralMatrixTimesItsInverseIsTheIdentity) {
