@@ -1,0 +1,133 @@
+// The CSV kind end to end through RunTransformation, with a recording host and golden files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run.h"
+#include "tests/run/run_fixture.h"
+
+namespace koravin {
+namespace {
+
+using testing::Cp;
+using testing::DataFile;
+using testing::MakeSession;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::ScratchFolder;
+using testing::WriteBytes;
+
+struct Message {
+  std::string caption;
+  std::string text;  // UTF-8; compared in Windows-1250
+};
+
+class CsvRun : public ::testing::Test {
+ protected:
+  CsvRun() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+  std::string Input(const std::string& name, const std::string& bytes, bool velocitiesFromFile) {
+    const std::string path = folder_.File(name);
+    WriteBytes(path, bytes);
+    session_ = MakeSession(path);
+    if (velocitiesFromFile) session_.settings.velocitySource = VelocitySource::FromFile;
+    return path;
+  }
+  RunOutcome Run() { return RunTransformation(session_, host_); }
+  void ExpectMessages(const std::vector<Message>& expected) {
+    ASSERT_EQ(host_.messages.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(host_.messages[i].caption, expected[i].caption);
+      EXPECT_EQ(host_.messages[i].text, Cp(expected[i].text));
+    }
+  }
+
+  ScratchFolder folder_;
+  Session session_;
+  RecordingHost host_;
+};
+
+struct GoldenCase {
+  const char* input;
+  bool velocitiesFromFile;
+  const char* output;
+  const char* report;  // golden report (one that lists points outside the domain), or none
+  std::vector<Message> messages;
+};
+
+TEST_F(CsvRun, GoldenOutputsForBothSeparatorsBothMarksAndVelocities) {
+  const GoldenCase cases[] = {
+      {"help.csv", false, "help_ITRF2014.csv", nullptr,
+       {{" Obvestilo",
+         "Transformirana datoteka HELP_ITRF2014.CSV je v isti mapi kot izvorna datoteka.   "}}},
+      {"semicolon.csv", false, "semicolon_ITRF2014.csv", "semicolon_ITRF2014.rep",
+       {{" Opozorilo", "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "},
+        {" Obvestilo",
+         "V vhodni datoteki sta 2 točki zunaj definicijskega območja transformacije. "
+         "Glej datoteko SEMICOLON_ITRF2014.rep!   "},
+        {" Obvestilo",
+         "Transformirana datoteka SEMICOLON_ITRF2014.CSV je v isti mapi kot izvorna datoteka.   "}}},
+      {"velocities.csv", true, "velocities_ITRF2014.csv", "velocities_ITRF2014.rep",
+       {{" Opozorilo", "V vhodni datoteki je vrstica z neustreznim številom elementov!   "},
+        {" Obvestilo",
+         "V vhodni datoteki sta 2 točki zunaj definicijskega območja transformacije. "
+         "Glej datoteko VELOCITIES_ITRF2014.rep!   "},
+        {" Obvestilo",
+         "Transformirana datoteka VELOCITIES_ITRF2014.CSV je v isti mapi kot izvorna datoteka.   "}}},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    host_ = RecordingHost();
+    const std::string input = ReadBytes(DataFile(std::string("csv/") + c.input));
+    const std::string path = Input(c.input, input, c.velocitiesFromFile);
+
+    ASSERT_EQ(Run(), RunOutcome::Completed);
+
+    EXPECT_EQ(ReadBytes(folder_.File(c.output)), ReadBytes(DataFile(std::string("csv/") + c.output)));
+    if (c.report != nullptr) {
+      EXPECT_EQ(ReadBytes(folder_.File(c.report)), ReadBytes(DataFile(std::string("csv/") + c.report)));
+    }
+    EXPECT_EQ(ReadBytes(path), input);  // the input is only read
+    ExpectMessages(c.messages);
+    EXPECT_EQ(session_.separator, input.find(',') < input.find(';') ? ',' : ';');
+  }
+}
+
+// An earlier XYZ run leaves a blank as the session's separator; a CSV file without ',' or
+// ';' must not be split by it.
+TEST_F(CsvRun, FileWithoutSeparatorHasNoDataLinesWhateverAnEarlierRunLeft) {
+  const std::string input = "GRAZ 4194424.113 1162702.460 4647245.200\r\n\r\nGSR1\r\n";
+  Input("brez.csv", input, false);
+  session_.separator = ' ';
+
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+
+  EXPECT_EQ(ReadBytes(folder_.File("brez_ITRF2014.csv")), "");
+  const std::string report = ReadBytes(folder_.File("brez_ITRF2014.rep"));
+  const std::string summary = Cp("\r\n\r\nTransformirana ni bila nobena točka.");
+  EXPECT_EQ(report.substr(report.size() - summary.size()), summary);
+  ExpectMessages(
+      {{" Opozorilo", "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "},
+       {" Obvestilo",
+        "Transformirana datoteka BREZ_ITRF2014.CSV je v isti mapi kot izvorna datoteka.   "}});
+  EXPECT_EQ(host_.status, "");  // the file choice was reset after the last message
+  EXPECT_EQ(session_.settings.inputKind, InputKind::None);
+}
+
+TEST_F(CsvRun, ShowsTheCountEveryThousandPoints) {
+  std::string input = "Ime;X;Y;Z\r\n";
+  for (int i = 0; i < 2500; ++i) input += "P;4292609.797;1113638.982;4569215.417\r\n";
+  Input("tisoc.csv", input, false);
+
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+
+  std::vector<std::string> counts;
+  for (const std::string& status : host_.statusHistory) {
+    if (status.find(Cp(" točk")) != std::string::npos) counts.push_back(status);
+  }
+  EXPECT_EQ(counts, (std::vector<std::string>{Cp("1000 točk"), Cp("2000 točk"), Cp("2500 točk")}));
+}
+
+}  // namespace
+}  // namespace koravin
