@@ -162,9 +162,11 @@ TEST_F(XyzRun, EveryThousandthPointShowsTheCount) {
   ASSERT_EQ(Run(), RunOutcome::Completed);
   const std::vector<std::string> expected = {
       "... preverjanje ...", "... preverjanje ...", "... preverjanje ...",
-      Cp("1000 točk"),       Cp("1000 točk"),       Cp("1000 točk"), ""};
-  // Checking before and after the pre-pass; the count after point 1000 and after the bad
-  // line that follows it; the final count; the reset.
+      Cp("1000 točk"),       Cp("1000 točk"),       Cp("1000 točk"),
+      Cp("1000 točk"),       ""};
+  // Checking at the start, before and after the pre-pass; the count after point 1000, after
+  // the bad line and after the empty line that the final line feed gives; the final count;
+  // the reset.
   EXPECT_EQ(host_.statusHistory, expected);
 }
 
