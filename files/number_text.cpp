@@ -96,6 +96,7 @@ constexpr std::size_t kStackText = 128;
 }  // namespace
 
 double ParseNumber(std::string_view text) {
+  if (text.empty()) return 0.0;
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero != nullptr) text = text.substr(0, static_cast<const char*>(zero) - text.data());
 

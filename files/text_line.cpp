@@ -13,6 +13,7 @@ constexpr bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // The text of a line ends at its first zero byte.
 std::string_view CutAtZero(std::string_view text) {
+  if (text.empty()) return text;  // an empty view may have no data at all
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero == nullptr) return text;
   return text.substr(0, static_cast<const char*>(zero) - text.data());
