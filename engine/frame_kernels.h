@@ -95,14 +95,18 @@ inline PointState D96_17ToD17(const PointState& p, const D96Factors& f) {
   return Point(Multiply(f.rotationFactorInverse, shifted), Velocity(p));
 }
 
+// X' = A*X + T.
+inline Vector3 Itrf2000ToEtrf2000Position(const PointState& p, const EtrfFactors& f) {
+  const Vector3 rotated = Multiply(f.positionFactor, Position(p));
+  return {rotated[0] + f.translation[0], rotated[1] + f.translation[1],
+          rotated[2] + f.translation[2]};
+}
+
 // X' = A*X + T; V' = B*V + R-dot*X (rate term from the ITRF2000 input position).
 inline PointState Itrf2000ToEtrf2000(const PointState& p, const EtrfFactors& f) {
-  const Vector3 position = Position(p);
-  const Vector3 rotated = Multiply(f.positionFactor, position);
-  const Vector3 x = {rotated[0] + f.translation[0], rotated[1] + f.translation[1],
-                     rotated[2] + f.translation[2]};
+  const Vector3 x = Itrf2000ToEtrf2000Position(p, f);
   const Vector3 scaledVelocity = Multiply(f.velocityFactor, Velocity(p));
-  const Vector3 rateTerm = Multiply(f.rotationRate, position);
+  const Vector3 rateTerm = Multiply(f.rotationRate, Position(p));
   const Vector3 v = {scaledVelocity[0] + rateTerm[0], scaledVelocity[1] + rateTerm[1],
                      scaledVelocity[2] + rateTerm[2]};
   return Point(x, v);
@@ -118,17 +122,25 @@ inline PointState Etrf2000ToItrf2000(const PointState& p, const EtrfFactors& f) 
   return Point(x, Multiply(f.velocityFactorInverse, reduced));
 }
 
-// X' = (1 + D + delta*D-dot)*X + T + delta*T-dot; V' = (1 - delta*D-dot)*V + D-dot*X + T-dot.
+// X' = (1 + D + delta*D-dot)*X + T + delta*T-dot.
+inline Vector3 ItrfToItrf2000Position(const PointState& p, const ItrfFactors& f) {
+  const Vector3 position = Position(p);
+  Vector3 x;
+  for (int i = 0; i < 3; ++i) {
+    x[i] = f.scaleFactor * position[i] + f.translation[i] + f.translationDrift[i];
+  }
+  return x;
+}
+
+// X' as above; V' = (1 - delta*D-dot)*V + D-dot*X + T-dot.
 inline PointState ItrfToItrf2000(const PointState& p, const ItrfFactors& f) {
   const Vector3 position = Position(p);
   const Vector3 velocity = Velocity(p);
-  Vector3 x;
   Vector3 v;
   for (int i = 0; i < 3; ++i) {
-    x[i] = f.scaleFactor * position[i] + f.translation[i] + f.translationDrift[i];
     v[i] = f.velocityFactor * velocity[i] + f.scaleRate * position[i] + f.translationRate[i];
   }
-  return Point(x, v);
+  return Point(ItrfToItrf2000Position(p, f), v);
 }
 
 // X' = (X - T - delta*T-dot) * 1/(1 + D + delta*D-dot);

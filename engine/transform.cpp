@@ -52,6 +52,25 @@ PointState ItrsToD17(const PointState& point, const ChainFactors& chain, double 
   return kernel::Itrf2000ToEtrf2000(p, *chain.etrf);
 }
 
+// The velocity of D17ToItrs; the propagation to t leaves it as it is.
+Vector3 D17ToItrsVelocity(const PointState& point, const ChainFactors& chain) {
+  PointState p = kernel::Etrf2000ToItrf2000(point, *chain.etrf);
+  if (chain.itrf != nullptr) p = kernel::Itrf2000ToItrf(p, *chain.itrf);
+  return kernel::Velocity(p);
+}
+
+// The position of ItrsToD17.
+Vector3 ItrsToD17Position(const PointState& point, const ChainFactors& chain, double t0, double t) {
+  PointState p = kernel::Propagate(point, t, t0);
+  if (chain.itrf != nullptr) {
+    const Vector3 x = kernel::ItrfToItrf2000Position(p, *chain.itrf);
+    p.X = x[0];
+    p.Y = x[1];
+    p.Z = x[2];
+  }
+  return kernel::Itrf2000ToEtrf2000Position(p, *chain.etrf);
+}
+
 PointState Transform(const TransformRequest& request, const ChainFactors& chain) {
   const double t0 = request.referenceEpoch;
   const double t = request.epoch;
@@ -75,13 +94,23 @@ PointState Transform(const TransformRequest& request, const ChainFactors& chain)
   // sought. Ten fixed iterations, no convergence test; the estimate settles after two.
   // Each iteration is one chain D17 -> ITRS for the velocity at the current estimate and
   // one chain ITRS -> D17 from the input coordinates with that velocity.
+  // Only the velocity of the forward chain and, until the last iteration, only the position
+  // of the backward chain are used; the rest is skipped, which changes no bit of the result.
+  constexpr int kIterations = 10;
   PointState estimate = request.point;
-  for (int iteration = 0; iteration < 10; ++iteration) {
+  for (int iteration = 1; iteration <= kIterations; ++iteration) {
     estimate.VX = estimate.VY = estimate.VZ = 0.0;
-    const PointState forward = D17ToItrs(estimate, chain, t0, t);
+    const Vector3 velocity = D17ToItrsVelocity(estimate, chain);
     const PointState withVelocity{request.point.X, request.point.Y, request.point.Z,
-                                  forward.VX,      forward.VY,      forward.VZ};
-    estimate = ItrsToD17(withVelocity, chain, t0, t);
+                                  velocity[0],     velocity[1],     velocity[2]};
+    if (iteration == kIterations) {
+      estimate = ItrsToD17(withVelocity, chain, t0, t);
+    } else {
+      const Vector3 position = ItrsToD17Position(withVelocity, chain, t0, t);
+      estimate.X = position[0];
+      estimate.Y = position[1];
+      estimate.Z = position[2];
+    }
   }
   if (isD96) estimate = kernel::D17ToD96_17(estimate, D96FactorsConstant());
   return estimate;
