@@ -83,6 +83,20 @@ TEST(LineReader, ReadsLinesLongerThanTheBufferWhole) {
   for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
 }
 
+// A CR LF that straddles the end of the first 1 MiB read, or the LF right after it.
+TEST(LineReader, LineEndsAcrossTheReadBoundary) {
+  ScratchFolder folder("line-reader-boundary");
+  const std::string path = folder.File("boundary.txt");
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  for (const std::size_t length : {kChunk - 2, kChunk - 1, kChunk}) {
+    const std::string first(length, 'x');
+    WriteBytes(path, first + "\r\nnext\r\n");
+    LineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(ReadAllLines(reader), (std::vector<std::string>{first, "next", ""})) << length;
+  }
+}
+
 TEST(LineReader, RewindStartsAgainFromTheFirstLine) {
   ScratchFolder folder("line-reader-rewind");
   const std::string path = folder.File("input.txt");

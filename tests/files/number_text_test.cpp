@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -134,6 +136,33 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{-1e20, "-100000000000000000000", "-100000000000000000000"},
         WriteCase{kInf, "inf", "inf"}, WriteCase{-kInf, "-inf", "-inf"},
         WriteCase{std::numeric_limits<double>::quiet_NaN(), "nan", "nan"}));
+
+// The point form is the fixed-point conversion of the C library with d decimals,
+// ties included (2^-16 has its sixteenth decimal 5; 123456789012345.25 its second).
+TEST(WriteNumber, PointFormMatchesTheFixedPointConversion) {
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  std::vector<double> values = {0.0000152587890625, 123456789012345.25, 0.1, 0.7, 99.99999999999999,
+                                9.999999999999999e14, 1e-15, 5e-16, 4e-16, 0.0005};
+  std::uint64_t state = 88172645463325252u;  // xorshift, a fixed sequence
+  for (int i = 0; i < 2000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    const double value = (unit - 0.5) * std::pow(10.0, i % 24 - 8);
+    values.push_back(value);
+  }
+  for (const double value : values) {
+    if (value == 0.0 || std::fabs(value) >= 1e15) continue;
+    const double magnitude = std::fabs(value);
+    const int decimals = magnitude < 1 ? 15 : 15 - static_cast<int>(std::floor(std::log10(magnitude)));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+    std::string got;
+    WriteNumber(got, value, DecimalMark::Point);
+    ASSERT_EQ(got, expected) << value;
+  }
+}
 
 // Decimal-mark pass over small fixtures.
 struct MarkCase {
