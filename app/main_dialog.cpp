@@ -111,6 +111,16 @@ QString TwoDigits(int value) {
   return value < 10 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
 }
 
+// An option button that answers to a click anywhere in its rectangle, like the
+// template's buttons, and not only on its mark and text.
+class OptionButton final : public QRadioButton {
+ public:
+  OptionButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // A borderless field shows the dialog's own background, as the template's fields do.
 void UseWindowBackground(QLineEdit* edit) {
   QPalette palette = edit->palette();
@@ -159,7 +169,7 @@ void CMyKOLMDlg::CreateControls() {
     switch (control.kind) {
       case Kind::Option:
       case Kind::DisabledOption: {
-        auto* button = new QRadioButton(text, this);
+        auto* button = new OptionButton(text, this);
         // The check marks are set only from RunSettings, never by Qt's exclusivity.
         button->setAutoExclusive(false);
         button->setEnabled(control.kind == Kind::Option);

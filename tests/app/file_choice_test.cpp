@@ -1,0 +1,181 @@
+// "Datoteka" and "Transformacija": the kind by extension, the refusal, the filter order,
+// a refused run and a full run through the dialog.
+#include <gtest/gtest.h>
+
+#include "dialog_fixture.h"
+
+namespace koravin::app::testing {
+namespace {
+
+using koravin::testing::ReadBytes;
+using koravin::testing::ScratchFolder;
+using koravin::testing::WriteBytes;
+
+
+TEST_F(DialogTest, ExtensionsAreAcceptedInAnyLetterCase) {
+  struct Case {
+    const char* name;
+    InputKind kind;  // None: refused
+    const char* field;
+  };
+  const Case cases[] = {
+      {"tocke.csv", InputKind::Csv, "TOCKE.CSV"},
+      {"a.Txt", InputKind::Txt, "A.TXT"},
+      {"b.prn", InputKind::Txt, "B.PRN"},
+      {"c.asc", InputKind::Xyz, "C.ASC"},
+      {"Meritve.XyZ", InputKind::Xyz, "MERITVE.XYZ"},
+      {"d.CRD", InputKind::Crd, "D.CRD"},
+      {"točke.csv", InputKind::Csv, "TOČKE.CSV"},
+      {"e.vel", InputKind::None, "< -- izberi datoteko"},
+      {"f.dat", InputKind::None, "< -- izberi datoteko"},
+      {"brez", InputKind::None, "< -- izberi datoteko"},
+      {"g.csv.bak", InputKind::None, "< -- izberi datoteko"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    host.messages.clear();
+    files.answer = QStringLiteral("/tmp/meritve/") + QString::fromUtf8(c.name);
+    Click(kIdFile);
+    EXPECT_EQ(Text(kIdFileName), QString::fromUtf8(c.field));
+    EXPECT_EQ(settings().inputKind, c.kind);
+    EXPECT_EQ(settings().lastInputKind, c.kind);
+    if (c.kind == InputKind::None) {
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].caption, W(" Napaka"));
+      EXPECT_EQ(host.messages[0].text, W("Pripona vhodne datoteke ni ustrezna!   "));
+      EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+    } else {
+      EXPECT_TRUE(host.messages.empty());
+      EXPECT_EQ(settings().inputPath, files.answer.toStdString());
+    }
+  }
+}
+
+TEST_F(DialogTest, TheFilterOfTheLastAcceptedKindComesFirst) {
+  const char* const crdFirst = "CRD-datoteke (*.crd)";
+  const char* const csvFirst = "CSV-datoteke (*.csv)";
+  struct Step {
+    const char* chosen;
+    const char* firstFilterOfNextChoice;
+  };
+  const Step steps[] = {
+      {"a.csv", csvFirst},
+      {"b.dat", csvFirst},  // a refused file leaves the order as it was
+      {"c.crd", crdFirst},
+      {"d.prn", "TXT-datoteke (*.txt *.prn)"},
+      {"e.asc", "XYZ-datoteke (*.xyz *.asc)"},
+  };
+  files.answer.clear();
+  Click(kIdFile);
+  ASSERT_FALSE(files.lastFilters.isEmpty());
+  EXPECT_EQ(files.lastFilters.front(), crdFirst);  // first use after start
+  EXPECT_EQ(files.lastTitle, " Izbor datoteke");
+  EXPECT_EQ(files.lastOwner, dialog.get());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.chosen);
+    files.answer = QStringLiteral("/tmp/") + step.chosen;
+    Click(kIdFile);
+    files.answer.clear();
+    Click(kIdFile);
+    EXPECT_EQ(files.lastFilters.front(), QString::fromUtf8(step.firstFilterOfNextChoice));
+    EXPECT_EQ(files.lastFilters.size(), 4);
+  }
+}
+
+TEST_F(DialogTest, CancellingKeepsTheEarlierChoice) {
+  files.answer = QStringLiteral("/tmp/tocke.csv");
+  Click(kIdFile);
+  files.answer.clear();
+  Click(kIdFile);
+  EXPECT_EQ(files.calls, 2);
+  EXPECT_EQ(Text(kIdFileName), "TOCKE.CSV");
+  EXPECT_EQ(settings().inputKind, InputKind::Csv);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(DialogTest, ARefusedFileUndoesAnEarlierAcceptedOne) {
+  files.answer = QStringLiteral("/tmp/tocke.csv");
+  Click(kIdFile);
+  files.answer = QStringLiteral("/tmp/tocke.bak");
+  Click(kIdFile);
+  host.messages.clear();
+  Click(kIdOk);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, W("Izberi datoteko za transformacijo!   "));
+  EXPECT_EQ(settings().lastInputKind, InputKind::Csv);
+}
+
+TEST_F(DialogTest, ARefusedRunLeavesStatusAndFileFieldAsTheyWere) {
+  Click(kIdOk);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].caption, W(" Napaka"));
+  EXPECT_EQ(host.messages[0].text, W("Izberi datoteko za transformacijo!   "));
+  EXPECT_EQ(Text(kIdStatus), "");
+  EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
+  EXPECT_TRUE(host.statusHistory.empty());
+
+  // An XYZ file with velocities from the file is refused before anything is opened.
+  files.answer = QStringLiteral("/nonexistent/tocke.xyz");
+  Click(kIdFile);
+  Click(kIdVelocitiesFromFile);
+  host.messages.clear();
+  Click(kIdOk);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            W("Uporaba danih vektorjev hitrosti pri transformaciji XYZ-datoteke ni predvidena.   "
+              "\nIzberi drug format vhodne datoteke ali drugačen tip vektorjev hitrosti!   "));
+  EXPECT_EQ(Text(kIdFileName), "TOCKE.XYZ");
+  EXPECT_EQ(Text(kIdStatus), "");
+}
+
+TEST_F(DialogTest, AFullRunOfAnXyzFile) {
+  const ScratchFolder folder("dialog-run");
+  const std::string input = folder.File("Tocke.xyz");
+  const std::string original =
+      "4194424.113 1162702.460 4647245.200\r\n4292609.797 1113638.982 4569215.417\r\n";
+  WriteBytes(input, original);
+
+  files.answer = QString::fromStdString(input);
+  Click(kIdFile);
+  EXPECT_EQ(Text(kIdFileName), "TOCKE.XYZ");
+  Click(kIdOk);
+
+  ASSERT_FALSE(host.messages.empty());
+  const auto& last = host.messages.back();
+  EXPECT_EQ(last.caption, W(" Obvestilo"));
+  EXPECT_EQ(last.text,
+            W("Transformirana datoteka TOCKE_ITRF2014.XYZ je v isti mapi kot izvorna datoteka.   "));
+  EXPECT_EQ(last.icon, MessageIcon::Information);
+  EXPECT_EQ(host.messages.size(), 1u);  // no bad lines, no point outside the domain
+
+  EXPECT_EQ(ReadBytes(input), original);  // the input is only read
+  const std::string output = ReadBytes(folder.File("Tocke_ITRF2014.xyz"));
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2);
+  EXPECT_FALSE(ReadBytes(folder.File("Tocke_ITRF2014.rep")).empty());
+
+  // The status showed the checks and the final count, and is empty again; the file
+  // choice is cleared, the kind of this file stays first in the next file dialog.
+  EXPECT_NE(std::find(host.statusHistory.begin(), host.statusHistory.end(), W("2 točki")),
+            host.statusHistory.end());
+  EXPECT_EQ(Text(kIdStatus), "");
+  EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
+  EXPECT_EQ(settings().inputKind, InputKind::None);
+  EXPECT_EQ(settings().lastInputKind, InputKind::Xyz);
+
+  host.messages.clear();
+  Click(kIdOk);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, W("Izberi datoteko za transformacijo!   "));
+}
+
+TEST_F(DialogTest, StatusTextIsShownAtOnce) {
+  dialog->ShowStatusText(QStringLiteral("1000 točk"));
+  EXPECT_EQ(Text(kIdStatus), QStringLiteral("1000 točk"));
+  dialog->host().ShowFileName(W("< -- izberi datoteko"));
+  EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
+  EXPECT_EQ(host.fileName, W("< -- izberi datoteko"));
+}
+
+}  // namespace
+}  // namespace koravin::app::testing
