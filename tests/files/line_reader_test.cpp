@@ -125,6 +125,18 @@ TEST(LineReader, MissingFileDoesNotOpen) {
   EXPECT_FALSE(reader.Rewind());
 }
 
+// A folder chosen as input must not read as an empty file.
+TEST(LineReader, FolderIsAFailureNotAnEmptyFile) {
+  ScratchFolder folder("line-reader-folder");
+  LineReader reader;
+  if (!reader.Open(folder.path().string())) SUCCEED() << "refused at open";
+  std::string_view line;
+  if (reader.IsOpen()) {
+    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_TRUE(reader.Failed());
+  }
+}
+
 TEST(LineReader, FileIsOnlyRead) {
   ScratchFolder folder("line-reader-readonly");
   const std::string path = folder.File("input.txt");
