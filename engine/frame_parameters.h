@@ -1,6 +1,8 @@
-// The parameter sets of the frame steps: one table, written in the units in which the sets
-// are published (mm, mm/yr, ppb, ppb/yr, mas, mas/yr) and converted once, at compile time,
-// to the units of computation (m, m/yr, unitless, 1/yr, rad, rad/yr).
+// The parameter sets of the frame steps: one table in the units of computation (m, m/yr,
+// unitless, 1/yr, rad, rad/yr). Translations and scales are written as the decimal values
+// of the published millimetres and ppb (so each is the double nearest to that value, not
+// the quotient of a rounded millimetre value); angles are published in mas and converted
+// once, at compile time, as mas * pi / 648 000 000.
 #pragma once
 
 #include <array>
@@ -9,8 +11,6 @@
 
 namespace koravin {
 
-constexpr double MillimetresToMetres(double mm) { return mm / 1000.0; }
-constexpr double PpbToUnitless(double ppb) { return ppb * 1e-9; }
 // 1 mas = pi / (180 * 3600 * 1000) rad.
 constexpr double MasToRadians(double mas) { return mas * std::numbers::pi / 648'000'000.0; }
 
@@ -42,9 +42,6 @@ enum class FramePair : std::size_t {
 };
 
 namespace detail {
-constexpr Vector3 Millimetres(double a, double b, double c) {
-  return {MillimetresToMetres(a), MillimetresToMetres(b), MillimetresToMetres(c)};
-}
 constexpr Vector3 Mas(double a, double b, double c) {
   return {MasToRadians(a), MasToRadians(b), MasToRadians(c)};
 }
@@ -52,20 +49,25 @@ constexpr Vector3 Mas(double a, double b, double c) {
 
 inline constexpr std::array<HelmertParameters, 5> kFramePairParameters = {{
     // D17 -> D96-17: fixed similarity without scale; no rates, no epoch.
-    {detail::Millimetres(236.635, -98.535, -201.265), {0.0, 0.0, 0.0}, 0.0, 0.0,
+    // T = (236.635, -98.535, -201.265) mm; R = (17.79, -3.673, 24.3695) mas.
+    {{0.236635, -0.098535, -0.201265}, {0.0, 0.0, 0.0}, 0.0, 0.0,
      detail::Mas(17.79, -3.673, 24.3695), {0.0, 0.0, 0.0}, 0.0, 0.0},
     // ITRF2000 -> ETRF2000, EUREF; positions referred to 1989.0, the velocity factor to 2010.0.
-    {detail::Millimetres(54.0, 51.0, -48.0), {0.0, 0.0, 0.0}, 0.0, 0.0, {0.0, 0.0, 0.0},
+    // T = (54, 51, -48) mm; R-dot = (0.081, 0.490, -0.792) mas/yr.
+    {{0.054, 0.051, -0.048}, {0.0, 0.0, 0.0}, 0.0, 0.0, {0.0, 0.0, 0.0},
      detail::Mas(0.081, 0.490, -0.792), 1989.0, 2010.0},
     // ITRF2005 -> ITRF2000, IERS; t_ref 2000.0.
-    {detail::Millimetres(0.1, -0.8, -5.8), detail::Millimetres(-0.2, 0.1, -1.8),
-     PpbToUnitless(0.40), PpbToUnitless(0.08), {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 2000.0, 2000.0},
+    // T = (0.1, -0.8, -5.8) mm, T-dot = (-0.2, 0.1, -1.8) mm/yr, D = 0.40 ppb, D-dot = 0.08 ppb/yr.
+    {{0.0001, -0.0008, -0.0058}, {-0.0002, 0.0001, -0.0018}, 0.40e-9, 8e-11, {0.0, 0.0, 0.0},
+     {0.0, 0.0, 0.0}, 2000.0, 2000.0},
     // ITRF2008 -> ITRF2000, IERS; t_ref 2000.0.
-    {detail::Millimetres(-1.9, -1.7, -10.5), detail::Millimetres(0.1, 0.1, -1.8),
-     PpbToUnitless(1.34), PpbToUnitless(0.08), {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 2000.0, 2000.0},
+    // T = (-1.9, -1.7, -10.5) mm, T-dot = (0.1, 0.1, -1.8) mm/yr, D = 1.34 ppb, D-dot = 0.08 ppb/yr.
+    {{-0.0019, -0.0017, -0.0105}, {0.0001, 0.0001, -0.0018}, 1.34e-9, 8e-11, {0.0, 0.0, 0.0},
+     {0.0, 0.0, 0.0}, 2000.0, 2000.0},
     // ITRF2014 -> ITRF2000, IERS; t_ref 2010.0.
-    {detail::Millimetres(0.7, 1.2, -26.1), detail::Millimetres(0.1, 0.1, -1.9),
-     PpbToUnitless(2.12), PpbToUnitless(0.11), {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 2010.0, 2010.0},
+    // T = (0.7, 1.2, -26.1) mm, T-dot = (0.1, 0.1, -1.9) mm/yr, D = 2.12 ppb, D-dot = 0.11 ppb/yr.
+    {{0.0007, 0.0012, -0.0261}, {0.0001, 0.0001, -0.0019}, 2.12e-9, 1.1e-10, {0.0, 0.0, 0.0},
+     {0.0, 0.0, 0.0}, 2010.0, 2010.0},
 }};
 
 constexpr const HelmertParameters& ParametersOf(FramePair pair) {

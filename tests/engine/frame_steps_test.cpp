@@ -77,7 +77,11 @@ TEST(FrameParameters, ConvertToTheUnitsOfComputation) {
       {"ITRF2008 epoch", i08.positionEpoch, 2000.0},
       {"ITRF2014 epoch", i14.positionEpoch, 2010.0},
   };
+  // Translations and scales are exact decimal literals; the angles are converted from mas.
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.actual, c.expected) << c.name;
+  EXPECT_EQ(d96.translation[0], 0.236635);
+  EXPECT_EQ(i05.scaleRate, 8e-11);
+  EXPECT_EQ(i14.scaleRate, 1.1e-10);
   // The ETRF2000 pair has rotation rates only; the ITRF pairs have no rotation at all.
   EXPECT_EQ(etrf.scale, 0.0);
   EXPECT_EQ(etrf.scaleRate, 0.0);
