@@ -121,14 +121,27 @@ class OptionButton final : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-// A borderless field shows the dialog's own background, as the template's fields do.
+// A borderless field shows whatever lies beneath it (the dialog or a group box), as
+// the template's fields do.
 void UseWindowBackground(QLineEdit* edit) {
   QPalette palette = edit->palette();
   for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    palette.setColor(group, QPalette::Base, Qt::transparent);
   }
   edit->setPalette(palette);
   edit->setFrame(false);
+}
+
+// The captions under the date fields were sized for the template's narrow font; with a
+// wider one a word may not fit. Such a caption grows evenly to both sides, so that it
+// stays centred under its field.
+void FitToItsWord(QLineEdit* caption) {
+  constexpr int kInnerMargins = 6;  // the edit's own margins and caret, in pixels
+  const int needed = caption->fontMetrics().horizontalAdvance(caption->text()) + kInnerMargins;
+  const QRect place = caption->geometry();
+  if (needed <= place.width()) return;
+  const int grow = needed - place.width();
+  caption->setGeometry(place.adjusted(-grow / 2, 0, grow - grow / 2, 0));
 }
 
 }  // namespace
@@ -292,6 +305,10 @@ void CMyKOLMDlg::OnInitDialog() {
   m_strMinute = QStringLiteral("00");
   m_strSecond = QStringLiteral("00");
   UpdateData(false);
+  for (const int id : {kIdYearLabel, kIdMonthLabel, kIdDayLabel, kIdHourLabel, kIdMinuteLabel,
+                       kIdSecondLabel}) {
+    FitToItsWord(Edit(id));
+  }
 
   m_options.at(kIdD9617)->setFocus();
 }
