@@ -1,6 +1,6 @@
 // Line reading of input files: LF ends a line; a CR right before it is dropped; the
-// last line needs no LF (a file ending with LF yields a final empty line); a line of
-// any length is read whole; a zero byte ends the text of its line.
+// last line needs no LF (a file ending with LF, and an empty file, yield a final empty
+// line); a line of any length is read whole; a zero byte ends the text of its line.
 #pragma once
 
 #include <cstdint>
