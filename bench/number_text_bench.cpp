@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,29 @@ void BM_WriteNumber(benchmark::State& state) {
 BENCHMARK(BM_WriteNumber)
     ->Arg(static_cast<int>(koravin::DecimalMark::Point))
     ->Arg(static_cast<int>(koravin::DecimalMark::Comma));
+
+// Baselines: the C library's conversions that the number text replaces.
+void BM_StrtodBaseline(benchmark::State& state) {
+  const std::array<std::string, 4> texts = {"4194424.113", "1162702.460", "4647245.200",
+                                            "-4292609.797"};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::strtod(texts[i++ & 3].c_str(), nullptr));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrtodBaseline);
+
+void BM_SnprintfBaseline(benchmark::State& state) {
+  char text[64];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.9f", kValues[i++ & 3]));
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnprintfBaseline);
 
 void BM_SplitWordsTxtLine(benchmark::State& state) {
   const std::string_view line = "GRAZ 4194424.113 1162702.460 4647245.200 \"Gradec\"";
