@@ -15,7 +15,15 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
+// Only the system menu is needed; keep the header's min/max and other macros out.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
+#undef DeleteFile
 #endif
 
 #include "app/about_dialog.h"
