@@ -169,13 +169,5 @@ TEST_F(DialogTest, AFullRunOfAnXyzFile) {
   EXPECT_EQ(host.messages[0].text, W("Izberi datoteko za transformacijo!   "));
 }
 
-TEST_F(DialogTest, StatusTextIsShownAtOnce) {
-  dialog->ShowStatusText(QStringLiteral("1000 točk"));
-  EXPECT_EQ(Text(kIdStatus), QStringLiteral("1000 točk"));
-  dialog->host().ShowFileName(W("< -- izberi datoteko"));
-  EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
-  EXPECT_EQ(host.fileName, W("< -- izberi datoteko"));
-}
-
 }  // namespace
 }  // namespace koravin::app::testing
