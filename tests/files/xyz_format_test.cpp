@@ -19,8 +19,10 @@ TEST(XyzFormat, LinesSplitIntoPointsBadLinesAndEmptyLines) {
     const char* line;
     bool asc;
     XyzLineSort sort;
-    const char *x, *y, *z;
-    double X, Y, Z;
+    const char* x = "";
+    const char* y = "";
+    const char* z = "";
+    double X = 0, Y = 0, Z = 0;
   };
   const Case cases[] = {
       {"4194424.113 1162702.460 4647245.200", false, XyzLineSort::Point, "4194424.113",
