@@ -65,11 +65,8 @@ bool CsvFormatDetector::Feed(std::string_view line) {
     const std::size_t first = line.find_first_of(",;");
     if (first == std::string_view::npos) return false;  // no separator yet: next line
     format_.separator = line[first];
-    if (format_.separator == ',') {
-      format_.mark = DecimalMark::Point;
-      return true;
-    }
   }
+  // A comma-separated file always has the decimal point.
   if (format_.separator == ',') {
     format_.mark = DecimalMark::Point;
     return true;

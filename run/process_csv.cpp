@@ -72,7 +72,6 @@ KindEnd ProcessCsvFile(RunContext& context) {
         texts.vx = line.vx;
         texts.vy = line.vy;
         texts.vz = line.vz;
-        texts.lineNumber = input.LineNumber();
         context.HandlePoint(point, true, texts);
         outputLine.clear();
         FormatCsvPointLine(outputLine, line, point, format.separator, velocitiesFromFile,

@@ -82,7 +82,6 @@ KindEnd ProcessTxtFile(RunContext& context) {
       texts.vx = line.vx;
       texts.vy = line.vy;
       texts.vz = line.vz;
-      texts.lineNumber = input.LineNumber();
       context.HandlePoint(point, true, texts);
       outputLine.clear();
       FormatTxtPointLine(outputLine, line, point, velocitiesFromFile, mark);
