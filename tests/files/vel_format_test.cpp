@@ -70,8 +70,10 @@ TEST(VelStationLine, TrailersFollowTheCase) {
   const std::string numbers = "       -0.01330        0.01780        1.00000";
 
   const BerneseFields longVel = ReadBerneseFields(kGsr1);
-  const BerneseFields vel70 = ReadBerneseFields(kGsr1.substr(0, 70));
-  const BerneseFields vel71 = ReadBerneseFields(kGsr1.substr(0, 71));
+  const std::string line70 = kGsr1.substr(0, 70);
+  const std::string line71 = kGsr1.substr(0, 71);
+  const BerneseFields vel70 = ReadBerneseFields(line70);
+  const BerneseFields vel71 = ReadBerneseFields(line71);
   struct Case {
     const char* name;
     const BerneseFields* matched;
