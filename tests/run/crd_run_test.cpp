@@ -79,7 +79,14 @@ const std::string kVelMari = Station(3, "MARI", -0.0135, 0.0176, 0.0101, "    A 
 
 class CrdRun : public ::testing::Test {
  protected:
-  CrdRun() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+  CrdRun() : folder_(FolderName()) {}
+
+  // The test's name, with the '/' of parameterised tests turned into '-'.
+  static std::string FolderName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return "crd-" + name;
+  }
 
   std::string Put(std::string_view name, std::string_view bytes) {
     const std::string path = folder_.File(name);
