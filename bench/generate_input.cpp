@@ -1,8 +1,10 @@
 // Generates large input files of points spread over Slovenia, for the benchmarks.
 //
 //   generate_input xyz 1000000 out.xyz
+//   generate_input crd 10000 POSTAJE.CRD && generate_input vel 10000 POSTAJE.VEL
 //
-// Each kind is one writer in the table below; the points are the same for every kind.
+// Each kind is one writer in the table below; the points (and their velocities) are the
+// same for every kind.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,13 +24,14 @@ struct Cartesian {
 // that every run of the benchmark reads the same file.
 class Sequence {
  public:
+  explicit Sequence(std::uint64_t seed) : state_(seed) {}
   double Next() {  // uniform in [0, 1)
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(state_ >> 11) * 0x1.0p-53;
   }
 
  private:
-  std::uint64_t state_ = 20211001;
+  std::uint64_t state_;
 };
 
 // Geodetic to geocentric Cartesian on GRS80 (a = 6378137 m, 1/f = 298.257222101).
@@ -53,38 +56,167 @@ Cartesian NextPoint(Sequence& sequence) {
   return FromGeodetic(latitude, longitude, height);
 }
 
-void AppendMillimetres(std::string& out, double value) {
+// A station velocity in ETRF2000, m/yr: a few millimetres a year in each component
+// (-3.5..4.5 mm/yr), far below the 1 m/yr of the plausibility check. It has its own
+// sequence, so the positions do not depend on whether a kind writes velocities.
+Cartesian NextVelocity(Sequence& sequence) {
+  return {0.0005 + 0.008 * (sequence.Next() - 0.5), 0.0005 + 0.008 * (sequence.Next() - 0.5),
+          0.0005 + 0.008 * (sequence.Next() - 0.5)};
+}
+
+struct Point {
+  Cartesian position;  // m
+  Cartesian velocity;  // m/yr
+};
+
+void AppendFixed(std::string& out, double value, int decimals) {
   char digits[32];
   const auto result =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
   out.append(digits, result.ptr);
 }
 
+void AppendMillimetres(std::string& out, double value) { AppendFixed(out, value, 3); }
+
+// Velocities to 0.01 mm/yr, as a GNSS velocity solution gives them.
+void AppendVelocity(std::string& out, double value) { AppendFixed(out, value, 5); }
+
+// "T0000001": a name without blanks or separators, unique up to ten million points.
+void AppendPointName(std::string& out, std::uint64_t index) {
+  char text[24];
+  std::snprintf(text, sizeof text, "T%07llu",
+                static_cast<unsigned long long>(index % 10000000 + 1));
+  out += text;
+}
+
+// An attribute behind the numbers, one word from a short list of survey marks.
+std::string_view Attribute(std::uint64_t index) {
+  constexpr std::string_view kMarks[] = {"mejnik", "reper", "klin", "kamen", "cev"};
+  return kMarks[index % (sizeof kMarks / sizeof kMarks[0])];
+}
+
 // One line per point: "X Y Z" with millimetres, CR LF.
-void WriteXyzLine(std::string& out, std::uint64_t, const Cartesian& p) {
-  AppendMillimetres(out, p.X);
+void WriteXyzLine(std::string& out, std::uint64_t, const Point& p) {
+  AppendMillimetres(out, p.position.X);
   out += ' ';
-  AppendMillimetres(out, p.Y);
+  AppendMillimetres(out, p.position.Y);
   out += ' ';
-  AppendMillimetres(out, p.Z);
+  AppendMillimetres(out, p.position.Z);
   out += "\r\n";
+}
+
+// Name, X, Y, Z, [VX, VY, VZ,] attribute, joined by `separator`, CR LF.
+void AppendDelimitedLine(std::string& out, std::uint64_t index, const Point& p, char separator,
+                         bool velocities) {
+  AppendPointName(out, index);
+  for (double value : {p.position.X, p.position.Y, p.position.Z}) {
+    out += separator;
+    AppendMillimetres(out, value);
+  }
+  if (velocities) {
+    for (double value : {p.velocity.X, p.velocity.Y, p.velocity.Z}) {
+      out += separator;
+      AppendVelocity(out, value);
+    }
+  }
+  out += separator;
+  out += Attribute(index);
+  out += "\r\n";
+}
+
+// CSV with a header line (read as a header by the run: its X, Y, Z texts are not numbers).
+void WriteCsvHeader(std::string& out) { out += "Oznaka,X,Y,Z,Opis\r\n"; }
+void WriteCsvVelocityHeader(std::string& out) { out += "Oznaka,X,Y,Z,VX,VY,VZ,Opis\r\n"; }
+void WriteCsvLine(std::string& out, std::uint64_t index, const Point& p) {
+  AppendDelimitedLine(out, index, p, ',', false);
+}
+void WriteCsvVelocityLine(std::string& out, std::uint64_t index, const Point& p) {
+  AppendDelimitedLine(out, index, p, ',', true);
+}
+
+void WriteTxtLine(std::string& out, std::uint64_t index, const Point& p) {
+  AppendDelimitedLine(out, index, p, ' ', false);
+}
+void WriteTxtVelocityLine(std::string& out, std::uint64_t index, const Point& p) {
+  AppendDelimitedLine(out, index, p, ' ', true);
+}
+
+// Bernese name block, columns 0-20: station number (1-999, repeating), two blanks, a
+// four-character name that is unique for the first 36^4 stations, the designation.
+// The CRD and VEL files of one count name their stations alike, line by line.
+void AppendBerneseNameBlock(std::string& out, std::uint64_t index) {
+  constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  char text[32];
+  std::snprintf(text, sizeof text, "%3u  %c%c%c%c 14501M001  ",
+                static_cast<unsigned>(index % 999 + 1), kDigits[index / 46656 % 36],
+                kDigits[index / 1296 % 36], kDigits[index / 36 % 36], kDigits[index % 36]);
+  out += text;
+}
+
+// A 15-character field with 5 decimals: the decimal point falls in columns 30, 45, 60.
+void AppendBerneseField(std::string& out, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%15.5f", value);
+  out += text;
+}
+
+void WriteBerneseHeader(std::string& out, std::string_view datum, std::string_view columns) {
+  out += "GENERATED STATIONS\r\n";
+  out.append(80, '-');
+  out += "\r\nLOCAL GEODETIC DATUM: ";
+  out += datum;
+  out += "\r\n\r\nNUM  STATION NAME           ";
+  out += columns;
+  out += "\r\n\r\n";
+}
+
+void WriteCrdHeader(std::string& out) {
+  WriteBerneseHeader(out, "ETRF2000          EPOCH: 1995-07-22  8:00:30",
+                     "X (M)          Y (M)          Z (M)     FLAG");
+}
+void WriteVelHeader(std::string& out) {
+  WriteBerneseHeader(out, "ETRF2000", "VX (M/Y)       VY (M/Y)       VZ (M/Y)  FLAG   PLATE");
+}
+
+void WriteCrdLine(std::string& out, std::uint64_t index, const Point& p) {
+  AppendBerneseNameBlock(out, index);
+  AppendBerneseField(out, p.position.X);
+  AppendBerneseField(out, p.position.Y);
+  AppendBerneseField(out, p.position.Z);
+  out += "    A\r\n";
+}
+void WriteVelLine(std::string& out, std::uint64_t index, const Point& p) {
+  AppendBerneseNameBlock(out, index);
+  AppendBerneseField(out, p.velocity.X);
+  AppendBerneseField(out, p.velocity.Y);
+  AppendBerneseField(out, p.velocity.Z);
+  out += "    A    EURA\r\n";
 }
 
 struct Kind {
   std::string_view name;
   void (*writeHeader)(std::string& out);
-  void (*writeLine)(std::string& out, std::uint64_t index, const Cartesian& p);
+  void (*writeLine)(std::string& out, std::uint64_t index, const Point& p);
 };
 
 void NoHeader(std::string&) {}
 
-// Further kinds (csv, txt, crd) add a row here.
 constexpr Kind kKinds[] = {
     {"xyz", NoHeader, WriteXyzLine},
+    {"csv", WriteCsvHeader, WriteCsvLine},
+    {"csv-vel", WriteCsvVelocityHeader, WriteCsvVelocityLine},
+    {"txt", NoHeader, WriteTxtLine},
+    {"txt-vel", NoHeader, WriteTxtVelocityLine},
+    {"crd", WriteCrdHeader, WriteCrdLine},
+    {"vel", WriteVelHeader, WriteVelLine},
 };
 
 int Usage() {
-  std::fputs("usage: generate_input KIND COUNT OUTPUT\n  KIND: xyz\n", stderr);
+  std::fputs(
+      "usage: generate_input KIND COUNT OUTPUT\n"
+      "  KIND: xyz, csv, csv-vel (with VX, VY, VZ), txt, txt-vel, crd, vel\n"
+      "  crd and vel of one COUNT name the same stations line by line\n",
+      stderr);
   return 2;
 }
 
@@ -108,10 +240,12 @@ int main(int argc, char** argv) {
   std::string buffer;
   buffer.reserve(1 << 20);
   kind->writeHeader(buffer);
-  Sequence sequence;
+  Sequence positions(20211001);
+  Sequence velocities(19950722);
   bool ok = true;
   for (unsigned long long i = 0; i < count; ++i) {
-    kind->writeLine(buffer, i, NextPoint(sequence));
+    const Point point{NextPoint(positions), NextVelocity(velocities)};
+    kind->writeLine(buffer, i, point);
     if (buffer.size() > (1 << 20) - 256) {
       ok = ok && std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
       buffer.clear();
