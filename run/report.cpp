@@ -1,7 +1,6 @@
 #include "run/report.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "engine/procedure.h"
 #include "platform/text_encoding.h"
@@ -119,9 +118,12 @@ bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationT
   AppendTwoDigits(line_, time.second);
   EndLine();
   line_ += KORAVIN_TEXT("Epoha določitve koordinat: ");
+  // to_chars, not printf: the dialog's process runs in the user's locale, whose decimal mark
+  // may be a comma; the report always writes a point.
   char epoch[64];
-  std::snprintf(epoch, sizeof epoch, "%.6f", time.epoch);
-  line_ += epoch;
+  const auto written =
+      std::to_chars(epoch, epoch + sizeof epoch, time.epoch, std::chars_format::fixed, 6);
+  line_.append(epoch, written.ptr);
   EndLine();
   EndLine();
 
