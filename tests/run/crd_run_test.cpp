@@ -77,42 +77,7 @@ const std::string kMari = Station(3, "MARI", 4230903.43534, 1184872.23635, 46083
 const std::string kVelGsr1 = Station(1, "GSR1", -0.0133, 0.0178, 0.0103, "    A    EURA");
 const std::string kVelMari = Station(3, "MARI", -0.0135, 0.0176, 0.0101, "    A    EURA");
 
-class CrdRun : public ::testing::Test {
- protected:
-  CrdRun() : folder_(FolderName()) {}
-
-  // The test's name, with the '/' of parameterised tests turned into '-'.
-  static std::string FolderName() {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return "crd-" + name;
-  }
-
-  std::string Put(std::string_view name, std::string_view bytes) {
-    const std::string path = folder_.File(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-  // Writes the input into the scratch folder and chooses it.
-  std::string Input(std::string_view name, std::string_view bytes) {
-    const std::string path = Put(name, bytes);
-    session_ = MakeSession(path);
-    return path;
-  }
-  RunOutcome Run() { return RunTransformation(session_, host_); }
-  std::vector<std::string> FolderContents() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  ScratchFolder folder_;
-  Session session_;
-  RecordingHost host_;
-};
+class CrdRun : public testing::RunTest {};
 
 // D96-17 to ITRF2014 with velocities from the VEL file: flags of every sort, a line of
 // exactly 70 characters, short lines, a station outside the domain, a velocity beyond the

@@ -1,11 +1,17 @@
 // Shared pieces of the run tests: a session with fixed settings and a scratch input.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
+#include "run/run.h"
 #include "run/session.h"
 #include "tests/support/recording_host.h"
 
@@ -28,5 +34,60 @@ inline Session MakeSession(const std::string& inputPath) {
 
 // A program text as the run gives it: Windows-1250.
 inline std::string Cp(std::string_view utf8) { return Utf8ToWindows1250(utf8); }
+
+struct ExpectedMessage {
+  std::string caption;
+  std::string text;  // UTF-8; compared in Windows-1250
+};
+
+// One run in a scratch folder of its own: write the input, choose it, run, look at the folder.
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() : folder_(FolderName()) {}
+
+  // The suite and test name, with the '/' of parameterised tests turned into '-'.
+  static std::string FolderName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+  }
+
+  // Writes a file into the scratch folder.
+  std::string Put(std::string_view name, std::string_view bytes) {
+    const std::string path = folder_.File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+  // Writes the input into the scratch folder and chooses it.
+  std::string Input(std::string_view name, std::string_view bytes,
+                    bool velocitiesFromFile = false) {
+    const std::string path = Put(name, bytes);
+    session_ = MakeSession(path);
+    if (velocitiesFromFile) session_.settings.velocitySource = VelocitySource::FromFile;
+    return path;
+  }
+  RunOutcome Run() { return RunTransformation(session_, host_); }
+
+  void ExpectMessages(const std::vector<ExpectedMessage>& expected) {
+    ASSERT_EQ(host_.messages.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(host_.messages[i].caption, expected[i].caption);
+      EXPECT_EQ(host_.messages[i].text, Cp(expected[i].text));
+    }
+  }
+  std::vector<std::string> FolderContents() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScratchFolder folder_;
+  Session session_;
+  RecordingHost host_;
+};
 
 }  // namespace koravin::testing

@@ -22,43 +22,9 @@ using testing::RecordingHost;
 using testing::ScratchFolder;
 using testing::WriteBytes;
 
-struct Message {
-  std::string caption;
-  std::string text;  // UTF-8; compared in Windows-1250
-};
+using Message = testing::ExpectedMessage;
 
-class TxtRun : public ::testing::Test {
- protected:
-  TxtRun() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-
-  std::string Input(const std::string& name, const std::string& bytes, bool velocitiesFromFile) {
-    const std::string path = folder_.File(name);
-    WriteBytes(path, bytes);
-    session_ = MakeSession(path);
-    if (velocitiesFromFile) session_.settings.velocitySource = VelocitySource::FromFile;
-    return path;
-  }
-  RunOutcome Run() { return RunTransformation(session_, host_); }
-  void ExpectMessages(const std::vector<Message>& expected) {
-    ASSERT_EQ(host_.messages.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(host_.messages[i].caption, expected[i].caption);
-      EXPECT_EQ(host_.messages[i].text, Cp(expected[i].text));
-    }
-  }
-  std::vector<std::string> FolderContents() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  ScratchFolder folder_;
-  Session session_;
-  RecordingHost host_;
-};
+class TxtRun : public testing::RunTest {};
 
 struct GoldenCase {
   const char* input;

@@ -34,31 +34,7 @@ std::string FinalNotice(std::string_view outputName) {
          " je v isti mapi kot izvorna datoteka.   ";
 }
 
-class XyzRun : public ::testing::Test {
- protected:
-  XyzRun() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-
-  // Writes the input into the scratch folder and chooses it.
-  std::string Input(std::string_view name, std::string_view bytes) {
-    const std::string path = folder_.File(name);
-    WriteBytes(path, bytes);
-    session_ = MakeSession(path);
-    return path;
-  }
-  RunOutcome Run() { return RunTransformation(session_, host_); }
-  std::vector<std::string> FolderContents() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  ScratchFolder folder_;
-  Session session_;
-  RecordingHost host_;
-};
+class XyzRun : public testing::RunTest {};
 
 TEST_F(XyzRun, GoldenOutputAndReportWithOutsidePointsAndBadLines) {
   const std::string input = ReadBytes(DataFile("xyz/tocke.xyz"));
