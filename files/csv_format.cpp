@@ -36,7 +36,8 @@ void AppendSeparator(std::string& out, char separator) { out.push_back(separator
 std::size_t CsvFieldSplitter::Split(std::string_view line, char separator, std::size_t splits) {
   line = CutAtZeroByte(line);
   splits = std::min(splits, kCsvFieldsWithVelocities);
-  if (std::memchr(line.data(), '\t', line.size()) != nullptr) {
+  // memchr needs a valid pointer even for no bytes; an empty view may have none.
+  if (!line.empty() && std::memchr(line.data(), '\t', line.size()) != nullptr) {
     tabFree_.assign(line);
     std::replace(tabFree_.begin(), tabFree_.end(), '\t', ' ');
     line = tabFree_;
@@ -164,14 +165,18 @@ void FormatCsvHeaderLine(std::string& out, const CsvLine& line, char separator,
 void FormatCsvPointLine(std::string& out, const CsvLine& line, const PointState& point,
                         char separator, bool velocitiesFromFile, DecimalMark mark) {
   out.append(line.name);
-  for (const double value : {point.X, point.Y, point.Z}) {
+  const double coordinates[] = {point.X, point.Y, point.Z};
+  const std::string_view coordinateTexts[] = {line.x, line.y, line.z};
+  for (std::size_t i = 0; i < 3; ++i) {
     AppendSeparator(out, separator);
-    WriteNumber(out, value, mark);
+    WriteNumberOrText(out, coordinates[i], mark, coordinateTexts[i]);
   }
   if (velocitiesFromFile) {
-    for (const double value : {point.VX, point.VY, point.VZ}) {
+    const double velocities[] = {point.VX, point.VY, point.VZ};
+    const std::string_view velocityTexts[] = {line.vx, line.vy, line.vz};
+    for (std::size_t i = 0; i < 3; ++i) {
       AppendSeparator(out, separator);
-      WriteNumber(out, value, mark);
+      WriteNumberOrText(out, velocities[i], mark, velocityTexts[i]);
     }
   }
   if (!line.rest.empty()) {

@@ -111,7 +111,8 @@ class CsvLineReader {
 void FormatCsvHeaderLine(std::string& out, const CsvLine& line, char separator,
                          bool velocitiesFromFile);
 // Appends a point line without its line end: name, the numbers of `point` in the form of
-// WriteNumber with `mark`, and the rest, joined by the separator.
+// WriteNumber with `mark` (a value that is not finite as its text in `line`), and the
+// rest, joined by the separator.
 void FormatCsvPointLine(std::string& out, const CsvLine& line, const PointState& point,
                         char separator, bool velocitiesFromFile, DecimalMark mark);
 

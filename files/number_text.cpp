@@ -190,6 +190,15 @@ void WriteNumber(std::string& out, double value, DecimalMark mark) {
   out.append(digits, written);
 }
 
+void WriteNumberOrText(std::string& out, double value, DecimalMark mark,
+                       std::string_view asRead) {
+  if (!std::isfinite(value) && !asRead.empty()) {
+    out.append(asRead);
+    return;
+  }
+  WriteNumber(out, value, mark);
+}
+
 DecimalMark DetectDecimalMark(LineReader& input, const DecimalMarkWords& words,
                               const std::function<void()>& everyThousandLines) {
   DecimalMark mark = DecimalMark::Undecided;

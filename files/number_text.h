@@ -28,6 +28,11 @@ double PlainDecimal(std::string_view text);
 // "inf", "-inf", "nan".
 void WriteNumber(std::string& out, double value, DecimalMark mark);
 
+// WriteNumber for a value read from `asRead`: a value that is not finite (a number too
+// large for a double, such as 1e400) has no number form and is written as the text it was
+// read from, so the output keeps what the input said. A finite value ignores `asRead`.
+void WriteNumberOrText(std::string& out, double value, DecimalMark mark, std::string_view asRead);
+
 // Which decimal mark the output of a delimited file uses: the first line with at least
 // `minWords` words that holds a '.' or ',' in its X or Y word decides (the last such
 // character in the line wins); Point when no line decides.

@@ -63,14 +63,18 @@ const TxtLine& TxtLineReader::Read(std::string_view text) {
 void FormatTxtPointLine(std::string& out, const TxtLine& line, const PointState& point,
                         bool velocitiesFromFile, DecimalMark mark) {
   out.append(line.name);
-  for (const double value : {point.X, point.Y, point.Z}) {
+  const double coordinates[] = {point.X, point.Y, point.Z};
+  const std::string_view coordinateTexts[] = {line.x, line.y, line.z};
+  for (std::size_t i = 0; i < 3; ++i) {
     out.push_back(' ');
-    WriteNumber(out, value, mark);
+    WriteNumberOrText(out, coordinates[i], mark, coordinateTexts[i]);
   }
   if (velocitiesFromFile) {
-    for (const double value : {point.VX, point.VY, point.VZ}) {
+    const double velocities[] = {point.VX, point.VY, point.VZ};
+    const std::string_view velocityTexts[] = {line.vx, line.vy, line.vz};
+    for (std::size_t i = 0; i < 3; ++i) {
       out.push_back(' ');
-      WriteNumber(out, value, mark);
+      WriteNumberOrText(out, velocities[i], mark, velocityTexts[i]);
     }
   }
   // Each further attribute as it was, runs of blanks and tabs between them as one blank.

@@ -49,8 +49,8 @@ class TxtLineReader {
 };
 
 // Appends a point line without its line end: the name, the numbers of `point` in the form
-// of WriteNumber with `mark`, then each further attribute unchanged, all joined by single
-// blanks.
+// of WriteNumber with `mark` (a value that is not finite as its word in `line`), then each
+// further attribute unchanged, all joined by single blanks.
 void FormatTxtPointLine(std::string& out, const TxtLine& line, const PointState& point,
                         bool velocitiesFromFile, DecimalMark mark);
 

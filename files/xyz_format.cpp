@@ -36,12 +36,13 @@ XyzLineSort ReadXyzLine(std::string_view line, bool semicolonsSeparate, std::str
   return XyzLineSort::Point;
 }
 
-void AppendXyzLine(std::string& out, const PointState& point, char separator, DecimalMark mark) {
-  WriteNumber(out, point.X, mark);
+void AppendXyzLine(std::string& out, const PointState& point, char separator, DecimalMark mark,
+                   const XyzLine* asRead) {
+  WriteNumberOrText(out, point.X, mark, asRead != nullptr ? asRead->x : std::string_view());
   out += separator;
-  WriteNumber(out, point.Y, mark);
+  WriteNumberOrText(out, point.Y, mark, asRead != nullptr ? asRead->y : std::string_view());
   out += separator;
-  WriteNumber(out, point.Z, mark);
+  WriteNumberOrText(out, point.Z, mark, asRead != nullptr ? asRead->z : std::string_view());
   out += "\r\n";
 }
 

@@ -34,7 +34,9 @@ struct XyzLine {
 XyzLineSort ReadXyzLine(std::string_view line, bool semicolonsSeparate, std::string& scratch,
                         XyzLine& out);
 
-// Appends X, separator, Y, separator, Z in the form of WriteNumber, then CR LF.
-void AppendXyzLine(std::string& out, const PointState& point, char separator, DecimalMark mark);
+// Appends X, separator, Y, separator, Z in the form of WriteNumber, then CR LF. With
+// `asRead`, a value that is not finite is written as its word in that line.
+void AppendXyzLine(std::string& out, const PointState& point, char separator, DecimalMark mark,
+                   const XyzLine* asRead = nullptr);
 
 }  // namespace koravin

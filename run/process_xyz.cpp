@@ -65,7 +65,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
         outside.lineNumber = input.LineNumber();
         context.HandlePoint(line.point, false, outside);
         text.clear();
-        AppendXyzLine(text, line.point, separator, context.decimalMark);
+        AppendXyzLine(text, line.point, separator, context.decimalMark, &line);
         output.Write(text);
         break;
     }

@@ -1,0 +1,48 @@
+// Shared pieces of the fuzz targets: the input split into lines by the line reader's
+// rules, and a check that aborts with a message (libFuzzer then keeps the input).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace koravin::fuzz {
+
+// A failed property: print it and abort, so that libFuzzer reports the input as a crash.
+#define KORAVIN_FUZZ_CHECK(condition)                                                    \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                      \
+    }                                                                                    \
+  } while (false)
+
+inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// The lines of a text as LineReader gives them: LF ends a line, a CR right before it is
+// dropped, the last line needs no LF (so a final LF yields a final empty line), and a
+// zero byte ends the text of its line.
+inline std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t lf = text.find('\n', start);
+    std::string_view line =
+        text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    const std::size_t zero = line.find('\0');
+    if (zero != std::string_view::npos) line = line.substr(0, zero);
+    lines.push_back(line);
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+}  // namespace koravin::fuzz
