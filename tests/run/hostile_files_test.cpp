@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -467,6 +468,81 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(VelocitySource::ZeroInEtrf2000,
                                          VelocitySource::FromFile)),
     CaseName);
+
+// ---------------------------------------------------------------------------------------
+// The same files through koravin-cli: the exit status says how the run ended (0 finished,
+// 1 refused or failed), and a crash or a sanitizer report is never one of them.
+
+// koravin-cli of the same build: <build>/cli/koravin-cli beside <build>/tests/run_tests.
+fs::path CliProgram() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : self.parent_path().parent_path() / "cli" / "koravin-cli";
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+class HostileCliTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostileCliTest, ExitsWithTheRunsOutcome) {
+  const fs::path cli = CliProgram();
+  if (!fs::exists(cli)) GTEST_SKIP() << "koravin-cli is not built at " << cli;
+  const auto found = std::find_if(AllCases().begin(), AllCases().end(),
+                                  [](const HostileCase& c) { return c.label == GetParam(); });
+  ASSERT_NE(found, AllCases().end());
+  const HostileCase& c = *found;
+  ScratchFolder folder("hostile-cli-" + c.label);
+  const std::string input = folder.File(c.inputName);
+  if (c.inputIsFolder) {
+    fs::create_directory(input);
+  } else {
+    WriteBytes(input, c.bytes);
+  }
+  if (!c.velName.empty()) WriteBytes(folder.File(c.velName), c.velBytes);
+  if (c.outputIsFolder) {
+    fs::create_directory(folder.File(c.inputName.substr(0, c.inputName.size() - 4) + "_ITRF2014" +
+                                     c.inputName.substr(c.inputName.size() - 4)));
+  }
+  const std::map<std::string, std::string> before = FolderContents(folder.path());
+
+  // A sanitizer's finding exits with 86, apart from the run's own statuses.
+  const std::string command = "cd " + Quoted(folder.path().string()) +
+                              " && ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=exitcode=86 " +
+                              Quoted(cli.string()) + " --date 2021-07-01 " + Quoted(c.inputName) +
+                              " >out.log 2>err.log";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "koravin-cli ended by a signal";
+  const std::string err = ReadBytes(folder.File("err.log"));
+  const std::string out = ReadBytes(folder.File("out.log"));
+  EXPECT_EQ(WEXITSTATUS(status), c.withZeroVelocities == RunOutcome::Completed ? 0 : 1)
+      << out << err;
+  EXPECT_FALSE(out.empty() && err.empty()) << "no message";
+  EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+  EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+
+  const std::map<std::string, std::string> after = FolderContents(folder.path());
+  for (const auto& [name, bytes] : before) {
+    ASSERT_TRUE(after.count(name)) << name << " was removed";
+    EXPECT_TRUE(after.at(name) == bytes) << name << " was changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileCliTest,
+                         ::testing::Values("csv_empty", "txt_binary", "xyz_utf16_with_bom",
+                                           "csv_ten_megabyte_line", "txt_odd_numbers",
+                                           "crd_cut_in_header", "crd_vel_one_station_10000_times",
+                                           "folder_as_input_csv", "output_is_a_folder",
+                                           "name_utf8_letters"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 }  // namespace
 }  // namespace koravin::testing
