@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 seconds=${1:-60}
 shift || true
-build=${KORAVIN_FUZZ_BUILD_DIR:-build-harden-fuzz}
+build=${KORAVIN_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${KORAVIN_FUZZ_JOBS:-2}
 
 cxx=${CXX_FUZZ:-}
