@@ -1,5 +1,5 @@
 // Line reading through one large buffer. A line that does not fit the buffer makes the
-// buffer grow, so a line of any length is returned whole.
+// buffer grow, so a line is returned whole up to LongestLine() bytes.
 #include "files/line_reader.h"
 
 #include <cstring>
@@ -82,6 +82,13 @@ bool LineReader::ReadLine(std::string_view& line) {
       break;
     }
     const std::size_t searchedFromBegin = end_ - begin_;
+    if (searchedFromBegin > longestLine_) {
+      // A file of one endless line (binary data, a wrong encoding) would otherwise take
+      // all memory; the caller reports a failed read.
+      failed_ = true;
+      finished_ = true;
+      return false;
+    }
     if (!Fill()) {
       // The last line, without LF; after a final LF it is the empty line.
       line = std::string_view(buffer_.data() + begin_, end_ - begin_);

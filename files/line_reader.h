@@ -1,6 +1,7 @@
 // Line reading of input files: LF ends a line; a CR right before it is dropped; the
 // last line needs no LF (a file ending with LF, and an empty file, yield a final empty
-// line); a line of any length is read whole; a zero byte ends the text of its line.
+// line); a line is read whole up to a limit far beyond any coordinate file (a longer one
+// is a failed read, not an exhausted memory); a zero byte ends the text of its line.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,16 @@ class LineReader {
   bool ReadLine(std::string_view& line);
   // Lines read since Open or Rewind (the number of the last line returned, from 1).
   std::uint64_t LineNumber() const { return lineNumber_; }
-  // True when a read failed (as opposed to reaching the end of the file).
+  // True when a read failed (as opposed to reaching the end of the file), a line longer
+  // than LongestLine() included.
   bool Failed() const { return failed_; }
+
+  // Reading fails once a line has grown past this many bytes without its end (checked
+  // whenever the buffer must be refilled, so a shorter limit than one read of 1 MiB takes
+  // effect only at the first refill): 64 MiB by default.
+  static constexpr std::size_t kDefaultLongestLine = std::size_t{64} << 20;
+  std::size_t LongestLine() const { return longestLine_; }
+  void SetLongestLine(std::size_t bytes) { longestLine_ = bytes; }
 
  private:
   bool Fill();
@@ -42,6 +51,7 @@ class LineReader {
   bool failed_ = false;
   bool finished_ = false;
   std::uint64_t lineNumber_ = 0;
+  std::size_t longestLine_ = kDefaultLongestLine;
 };
 
 }  // namespace koravin

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/line_reader.h"
 #include "run/run.h"
 #include "run/session.h"
 #include "tests/run/run_fixture.h"
@@ -468,6 +469,32 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(VelocitySource::ZeroInEtrf2000,
                                          VelocitySource::FromFile)),
     CaseName);
+
+// A line without end beyond the reader's limit is a failed read, after the lines before
+// it; the limit is lowered here so that the file stays small.
+TEST(HostileLineTest, AnEndlessLineIsAFailedReadNotAnExhaustedMemory) {
+  ScratchFolder folder("hostile-endless-line");
+  const std::string path = folder.File("endless.txt");
+  WriteBytes(path, "first\n" + std::string(3u << 20, '7'));
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(reader.LongestLine(), LineReader::kDefaultLongestLine);
+  reader.SetLongestLine(1u << 20);
+  std::string_view line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "first");
+  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_TRUE(reader.Failed());
+  EXPECT_FALSE(reader.ReadLine(line));
+
+  // The default takes the ten-megabyte line of the table whole.
+  reader.SetLongestLine(LineReader::kDefaultLongestLine);
+  ASSERT_TRUE(reader.Rewind());
+  ASSERT_TRUE(reader.ReadLine(line));
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line.size(), 3u << 20);
+  EXPECT_FALSE(reader.Failed());
+}
 
 // ---------------------------------------------------------------------------------------
 // The same files through koravin-cli: the exit status says how the run ended (0 finished,
