@@ -427,25 +427,25 @@ TEST_P(HostileFileTest, EndsWithItsMessagesAndLeavesTheInputAsItWas) {
   }
 
   if (outcome != RunOutcome::Completed) return;
-  // The final notice names the output: it exists, is whole, and holds every point.
-  std::string outputPath;
-  for (const auto& [name, bytes] : after) {
-    if (!before.count(name) && name.size() > 4 && name.substr(name.size() - 4) != ".rep" &&
-        name.substr(name.size() - 4) != ".VEL")
-      outputPath = name;
-  }
-  ASSERT_FALSE(outputPath.empty()) << "no output beside the input";
-  const std::string& written = after.at(outputPath);
-  EXPECT_TRUE(written.empty() || written.ends_with("\r\n")) << outputPath << " is cut off";
+  // The final notice calls the output finished. Every output (for CRD the coordinates and the velocities) ends with its line end and
+  // holds a line for each point counted, after its header lines.
   const std::uint64_t points = FinalCount(host);
-  const std::size_t lines = CountLines(written);
-  const std::size_t headerLines = c.inputName.back() == 'D' || c.inputName.back() == 'd' ? 6 : 0;
-  EXPECT_TRUE(lines == points + headerLines || (lines == points + 1 && c.inputName.ends_with(".csv")))
-      << outputPath << ": " << lines << " lines for " << points << " points";
-  EXPECT_NE(after.at(stem + SuffixOf(direction) + ".rep").find("Transformiran"), std::string::npos);
-  if (!c.outputHolds.empty()) {
-    EXPECT_NE(written.find(c.outputHolds), std::string::npos) << outputPath;
+  const bool crd = c.inputName.back() == 'D' || c.inputName.back() == 'd';
+  std::size_t outputs = 0;
+  for (const auto& [name, written] : after) {
+    if (before.count(name) || name.ends_with(".rep")) continue;
+    ++outputs;
+    EXPECT_TRUE(written.empty() || written.ends_with("\r\n")) << name << " is cut off";
+    const std::size_t lines = CountLines(written);
+    const bool csvHeader = name.ends_with(".csv") && lines == points + 1;
+    EXPECT_TRUE(lines == points + (crd ? 6 : 0) || csvHeader)
+        << name << ": " << lines << " lines for " << points << " points";
+    if (!c.outputHolds.empty() && !name.ends_with(".VEL")) {
+      EXPECT_NE(written.find(c.outputHolds), std::string::npos) << name;
+    }
   }
+  EXPECT_EQ(outputs, crd ? 2u : 1u) << "outputs beside the input";
+  EXPECT_NE(after.at(stem + SuffixOf(direction) + ".rep").find("Transformiran"), std::string::npos);
 }
 
 std::string CaseName(
