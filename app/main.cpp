@@ -1,8 +1,22 @@
 // koravin: the dialog.
 #include <QApplication>
+#include <cstdlib>
 
 #include "app/app_icon.h"
 #include "app/koravin_app.h"
+#include "app/qt_host.h"
+#include "engine/MTRX.h"
+
+namespace {
+
+// A misuse of the matrix module is fatal: a message box without owner, then the end of the
+// process with a non-zero status.
+[[noreturn]] void ShowMatrixStop(const char* message, const char* caption) {
+  koravin::app::ShowMessageBox(nullptr, caption, message, koravin::MessageIcon::Error);
+  std::exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -10,6 +24,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
   QApplication::setDesktopFileName(QStringLiteral("koravin"));
   QApplication::setWindowIcon(koravin::app::KoravinIcon());
+
+  koravin::SetMatrixStopHandler(ShowMatrixStop);
 
   koravin::app::CMyKOLMApp theApp;
   return theApp.Run();
