@@ -118,6 +118,7 @@ struct HostileCase {
   std::string velName;            // CRD: the companion, when there is one
   std::string velBytes;
   bool inputIsFolder = false;     // the input name is a folder
+  std::string linkTarget;         // the input is a symbolic link to this file
   bool outputIsFolder = false;    // the output names of both directions are folders
   RunOutcome withZeroVelocities;  // expected outcomes
   RunOutcome withFileVelocities;
@@ -301,6 +302,18 @@ std::vector<HostileCase> Cases() {
     if (extension == ".xyz") c.withFileVelocities = kRefused;
     cases.push_back(c);
   }
+  // An endless file of zero bytes: one line that never ends, a failed read once it passes
+  // the reader's limit (TXT refuses the zero byte, CRD its header, before that).
+  for (const std::string extension : {".csv", ".txt", ".xyz", ".crd"}) {
+    HostileCase c;
+    c.label = "endless_zero_bytes_" + extension.substr(1);
+    c.inputName = "nicle" + extension;
+    c.linkTarget = "/dev/zero";
+    const bool refusedFirst = extension == ".txt" || extension == ".crd";
+    c.withZeroVelocities = refusedFirst ? kRefused : kFailed;
+    c.withFileVelocities = refusedFirst || extension == ".xyz" ? kRefused : kFailed;
+    cases.push_back(c);
+  }
   HostileCase blocked;
   blocked.label = "output_is_a_folder";
   blocked.inputName = "tocke.txt";
@@ -332,7 +345,7 @@ std::map<std::string, std::string> FolderContents(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    files[name] = entry.is_regular_file() ? ReadBytes(entry.path().string()) : "<folder>";
+    files[name] = entry.is_regular_file() ? ReadBytes(entry.path().string()) : "<not a file>";
   }
   return files;
 }
@@ -372,6 +385,8 @@ TEST_P(HostileFileTest, EndsWithItsMessagesAndLeavesTheInputAsItWas) {
   const std::string input = folder.File(c.inputName);
   if (c.inputIsFolder) {
     fs::create_directory(input);
+  } else if (!c.linkTarget.empty()) {
+    fs::create_symlink(c.linkTarget, input);
   } else {
     WriteBytes(input, c.bytes);
   }
@@ -529,6 +544,8 @@ TEST_P(HostileCliTest, ExitsWithTheRunsOutcome) {
   const std::string input = folder.File(c.inputName);
   if (c.inputIsFolder) {
     fs::create_directory(input);
+  } else if (!c.linkTarget.empty()) {
+    fs::create_symlink(c.linkTarget, input);
   } else {
     WriteBytes(input, c.bytes);
   }
