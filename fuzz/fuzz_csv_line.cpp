@@ -1,6 +1,7 @@
 // CSV lines: the format pass, the line reader and the output lines. The first byte
 // chooses the velocity source and whether the separator is the one the format pass finds
 // or a fixed one; the rest is the file.
+#include <cmath>
 #include <string>
 
 #include "files/csv_format.h"
@@ -63,7 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       line.rest) == 0);
     // The written line reads back as the same sort of line with the same name and rest
     // (a comma-separated file is always written with decimal points, so no number splits).
+    // After an empty field the last needed field is the remainder of the line; when it is
+    // not a finite number it is written back as it stands, separators and all.
     if (format.separator == ',' && format.mark == DecimalMark::Comma) continue;
+    const double last = velocitiesFromFile ? line.point.VZ : line.point.Z;
+    if (!std::isfinite(last)) continue;
     const std::string name(line.name);
     const std::string rest(line.rest);
     // Only line 1 can be a header; a point is read back as a later line.

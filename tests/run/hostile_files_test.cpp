@@ -237,6 +237,18 @@ std::vector<HostileCase> Cases() {
     add("odd_numbers", OddNumbers(s.kind), kDone, crd ? kFailed : kDone, "1e400");
   }
 
+  // Found by fuzzing: after an empty field the last needed field is the remainder of the
+  // line; a number there too large for a double is written back as that remainder.
+  HostileCase remainder;
+  remainder.label = "csv_empty_field_then_overflow";
+  remainder.inputName = "ostanek.csv";
+  remainder.bytes =
+      "GRAZ;;4292620,119;1113640,731;1e400;opis\r\n"
+      "KOPE;;4346525,020;1061963,894;4530264,083;0,001;0,002;1e400;opis\r\n";
+  remainder.withZeroVelocities = remainder.withFileVelocities = kDone;
+  remainder.outputHolds = ";1e400;opis\r\n";
+  cases.push_back(remainder);
+
   const auto crdCase = [&](std::string label, std::string crdBytes, std::string velBytes,
                            RunOutcome zero, RunOutcome file) {
     HostileCase c;
