@@ -91,15 +91,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
     context.ShowCountIfDue();
   }
 
-  if (input.Failed()) {
-    input.Close();
-    output.Close();
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;  // the run closes the report
-  }
-  input.Close();
-  if (!context.FinishOutput(output, context.names.outputName)) return KindEnd::Stopped;
-  return KindEnd::Finished;
+  return context.FinishMainPass(input, output);
 }
 
 }  // namespace koravin

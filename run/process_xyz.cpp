@@ -72,14 +72,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
     context.ShowCountIfDue();
   }
 
-  if (input.Failed()) {
-    context.ShowCannotRead(settings.inputName);
-    output.Close();
-    return KindEnd::Stopped;
-  }
-  input.Close();
-  if (!context.FinishOutput(output, context.names.outputName)) return KindEnd::Stopped;
-  return KindEnd::Finished;
+  return context.FinishMainPass(input, output);
 }
 
 }  // namespace koravin

@@ -178,6 +178,17 @@ bool RunContext::FinishOutput(OutputFile& output, std::string_view displayName) 
   return false;
 }
 
+KindEnd RunContext::FinishMainPass(LineReader& input, OutputFile& output) {
+  if (input.Failed()) {
+    input.Close();
+    output.Close();
+    ShowCannotRead(session.settings.inputName);
+    return KindEnd::Stopped;  // the run closes the report
+  }
+  input.Close();
+  return FinishOutput(output, names.outputName) ? KindEnd::Finished : KindEnd::Stopped;
+}
+
 void RunContext::ShowCannotWrite(std::string_view displayName) {
   std::string text = "Datoteke ";
   text += displayName;

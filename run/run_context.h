@@ -72,6 +72,9 @@ class RunContext {
   bool CreateOutput(OutputFile& output, const std::string& path, std::string_view displayName);
   // Closes an output; if a write failed: the cannot-write message, the report closed, false.
   bool FinishOutput(OutputFile& output, std::string_view displayName);
+  // The end of a single-output kind's main pass: a failed read of the input stops the run
+  // with the cannot-read message; otherwise the input is closed and the output finished.
+  KindEnd FinishMainPass(LineReader& input, OutputFile& output);
   // "Datoteke <name> ni bilo mogoče zapisati!   " (" Napaka").
   void ShowCannotWrite(std::string_view displayName);
   // "Datoteke <name> ni bilo mogoče prebrati!   " (" Napaka"): a read failed mid-file.
