@@ -27,7 +27,6 @@ using testing::DataFile;
 using testing::MakeSession;
 using testing::ReadBytes;
 using testing::RecordingHost;
-using testing::ScratchFolder;
 using testing::WriteBytes;
 
 void ExpectGolden(const std::string& actualPath, const std::string& goldenName) {

@@ -16,10 +16,8 @@ namespace {
 
 using testing::Cp;
 using testing::DataFile;
-using testing::MakeSession;
 using testing::ReadBytes;
 using testing::RecordingHost;
-using testing::ScratchFolder;
 using testing::WriteBytes;
 
 using Message = testing::ExpectedMessage;

@@ -17,7 +17,6 @@ using testing::DataFile;
 using testing::MakeSession;
 using testing::ReadBytes;
 using testing::RecordingHost;
-using testing::ScratchFolder;
 using testing::WriteBytes;
 
 constexpr const char* kInside = "4292609.797 1113638.982 4569215.417\r\n";   // Ljubljana
