@@ -38,7 +38,9 @@ TEST_P(BerneseHeaderChecks, GiveTheirVerdict) {
   const HeaderCase& c = GetParam();
   const BerneseHeaderCheck check = CheckBerneseHeadLines(c.lines, c.expectedFrame);
   EXPECT_EQ(check.verdict, c.verdict);
-  if (c.verdict != BerneseHeaderVerdict::NoDashes) EXPECT_EQ(check.frameMatches, c.frameMatches);
+  if (c.verdict != BerneseHeaderVerdict::NoDashes) {
+    EXPECT_EQ(check.frameMatches, c.frameMatches);
+  }
   EXPECT_EQ(check.firstStationNumber, c.number);
 }
 
