@@ -64,15 +64,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
         break;
       case CsvLineKind::Point: {
         PointState point = line.point;
-        OutsideTexts texts;
-        texts.name = line.name;
-        texts.x = line.x;
-        texts.y = line.y;
-        texts.z = line.z;
-        texts.vx = line.vx;
-        texts.vy = line.vy;
-        texts.vz = line.vz;
-        context.HandlePoint(point, true, texts);
+        context.HandlePoint(point, true, OutsideTextsOf(line));
         outputLine.clear();
         FormatCsvPointLine(outputLine, line, point, format.separator, velocitiesFromFile,
                            format.mark);

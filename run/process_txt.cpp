@@ -74,15 +74,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
       ++context.counters.badLineCount;
     } else if (line.kind == TxtLineKind::Point) {
       PointState point = line.point;
-      OutsideTexts texts;
-      texts.name = line.name;
-      texts.x = line.x;
-      texts.y = line.y;
-      texts.z = line.z;
-      texts.vx = line.vx;
-      texts.vy = line.vy;
-      texts.vz = line.vz;
-      context.HandlePoint(point, true, texts);
+      context.HandlePoint(point, true, OutsideTextsOf(line));
       outputLine.clear();
       FormatTxtPointLine(outputLine, line, point, velocitiesFromFile, mark);
       outputLine.append("\r\n");

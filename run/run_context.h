@@ -26,6 +26,20 @@ std::string_view CountEnding(CountFormKind form);  // "a", "i", "e", ""
 std::string MakeTargetSuffix(const RunSettings& settings);
 RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suffix);
 
+// The report texts of a delimited line (CSV, TXT): its name and its number words as read.
+template <class Line>
+OutsideTexts OutsideTextsOf(const Line& line) {
+  OutsideTexts texts;
+  texts.name = line.name;
+  texts.x = line.x;
+  texts.y = line.y;
+  texts.z = line.z;
+  texts.vx = line.vx;
+  texts.vy = line.vy;
+  texts.vz = line.vz;
+  return texts;
+}
+
 // How a kind's procedure ended.
 enum class KindEnd {
   Finished,  // the output is complete and closed; the run writes the summary and its messages
