@@ -34,15 +34,8 @@ KindEnd ProcessCsvFile(RunContext& context) {
   context.decimalMark = format.mark;
   context.ShowCheckingStatus();
 
-  if (!context.StartReport()) return KindEnd::Stopped;
-  if (!input.Open(settings.inputPath)) {
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;  // the run closes the report
-  }
   OutputFile output;
-  if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
-    return KindEnd::Stopped;
-  }
+  if (!context.StartMainPass(input, output)) return KindEnd::Stopped;
 
   CsvLineReader reader(format.separator, velocitiesFromFile);
   std::string outputLine;

@@ -54,15 +54,8 @@ KindEnd ProcessTxtFile(RunContext& context) {
   context.decimalMark = mark;
   context.ShowCheckingStatus();
 
-  if (!context.StartReport()) return KindEnd::Stopped;
-  if (!input.Open(settings.inputPath)) {
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;  // the run closes the report
-  }
   OutputFile output;
-  if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
-    return KindEnd::Stopped;
-  }
+  if (!context.StartMainPass(input, output)) return KindEnd::Stopped;
 
   TxtLineReader reader(velocitiesFromFile);
   std::string outputLine;

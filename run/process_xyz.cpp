@@ -36,15 +36,8 @@ KindEnd ProcessXyzFile(RunContext& context) {
   }
   context.ShowCheckingStatus();
 
-  if (!context.StartReport()) return KindEnd::Stopped;
-  if (!input.Open(settings.inputPath)) {
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;
-  }
   OutputFile output;
-  if (!context.CreateOutput(output, context.names.outputPath, context.names.outputName)) {
-    return KindEnd::Stopped;
-  }
+  if (!context.StartMainPass(input, output)) return KindEnd::Stopped;
 
   std::string scratch;  // the .asc line with its semicolons turned into blanks
   std::string text;     // one output line, reused

@@ -178,6 +178,15 @@ bool RunContext::FinishOutput(OutputFile& output, std::string_view displayName) 
   return false;
 }
 
+bool RunContext::StartMainPass(LineReader& input, OutputFile& output) {
+  if (!StartReport()) return false;
+  if (!input.Open(session.settings.inputPath)) {
+    ShowCannotRead(session.settings.inputName);
+    return false;  // the run closes the report
+  }
+  return CreateOutput(output, names.outputPath, names.outputName);
+}
+
 KindEnd RunContext::FinishMainPass(LineReader& input, OutputFile& output) {
   if (input.Failed()) {
     input.Close();

@@ -86,6 +86,9 @@ class RunContext {
   bool CreateOutput(OutputFile& output, const std::string& path, std::string_view displayName);
   // Closes an output; if a write failed: the cannot-write message, the report closed, false.
   bool FinishOutput(OutputFile& output, std::string_view displayName);
+  // The start of a single-output kind's main pass: the report with its header, the input
+  // opened again from its start, the output created. False (message shown) if any fails.
+  bool StartMainPass(LineReader& input, OutputFile& output);
   // The end of a single-output kind's main pass: a failed read of the input stops the run
   // with the cannot-read message; otherwise the input is closed and the output finished.
   KindEnd FinishMainPass(LineReader& input, OutputFile& output);

@@ -386,14 +386,9 @@ std::size_t CountLines(std::string_view text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class HostileFileTest
-    : public ::testing::TestWithParam<std::tuple<std::size_t, Direction, VelocitySource>> {};
-
-TEST_P(HostileFileTest, EndsWithItsMessagesAndLeavesTheInputAsItWas) {
-  const auto [index, direction, velocities] = GetParam();
-  const HostileCase& c = AllCases()[index];
-  ScratchFolder folder("hostile-" + c.label + "-" + std::to_string(static_cast<int>(direction)) +
-                       std::to_string(static_cast<int>(velocities)));
+// Puts the case's input (a file, a folder or a link) and its VEL file into the folder;
+// returns the input's path.
+std::string LayOut(const HostileCase& c, const ScratchFolder& folder) {
   const std::string input = folder.File(c.inputName);
   if (c.inputIsFolder) {
     fs::create_directory(input);
@@ -403,6 +398,18 @@ TEST_P(HostileFileTest, EndsWithItsMessagesAndLeavesTheInputAsItWas) {
     WriteBytes(input, c.bytes);
   }
   if (!c.velName.empty()) WriteBytes(folder.File(c.velName), c.velBytes);
+  return input;
+}
+
+class HostileFileTest
+    : public ::testing::TestWithParam<std::tuple<std::size_t, Direction, VelocitySource>> {};
+
+TEST_P(HostileFileTest, EndsWithItsMessagesAndLeavesTheInputAsItWas) {
+  const auto [index, direction, velocities] = GetParam();
+  const HostileCase& c = AllCases()[index];
+  ScratchFolder folder("hostile-" + c.label + "-" + std::to_string(static_cast<int>(direction)) +
+                       std::to_string(static_cast<int>(velocities)));
+  const std::string input = LayOut(c, folder);
   if (c.outputIsFolder) {
     const std::string stem = c.inputName.substr(0, c.inputName.size() - 4);
     const std::string extension = c.inputName.substr(c.inputName.size() - 4);
@@ -553,15 +560,7 @@ TEST_P(HostileCliTest, ExitsWithTheRunsOutcome) {
   ASSERT_NE(found, AllCases().end());
   const HostileCase& c = *found;
   ScratchFolder folder("hostile-cli-" + c.label);
-  const std::string input = folder.File(c.inputName);
-  if (c.inputIsFolder) {
-    fs::create_directory(input);
-  } else if (!c.linkTarget.empty()) {
-    fs::create_symlink(c.linkTarget, input);
-  } else {
-    WriteBytes(input, c.bytes);
-  }
-  if (!c.velName.empty()) WriteBytes(folder.File(c.velName), c.velBytes);
+  const std::string input = LayOut(c, folder);
   if (c.outputIsFolder) {
     fs::create_directory(folder.File(c.inputName.substr(0, c.inputName.size() - 4) + "_ITRF2014" +
                                      c.inputName.substr(c.inputName.size() - 4)));
