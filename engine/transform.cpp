@@ -3,11 +3,22 @@
 // t0 (the reference epoch of D17) the step factors are program constants, built once.
 #include "engine/transform.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/frame_kernels.h"
 
 namespace koravin {
 
 namespace {
+
+// Equal bit for bit (so -0 differs from +0 and a NaN equals the same NaN).
+bool SameBits(const Vector3& a, const Vector3& b) {
+  for (int i = 0; i < 3; ++i) {
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  }
+  return true;
+}
 
 // The step factors of one request's chain at its t0.
 struct ChainFactors {
@@ -91,26 +102,33 @@ PointState Transform(const TransformRequest& request, const ChainFactors& chain)
   }
 
   // A point at rest in ETRF2000: its ITRS velocity depends on the ETRF2000 position being
-  // sought. Ten fixed iterations, no convergence test; the estimate settles after two.
-  // Each iteration is one chain D17 -> ITRS for the velocity at the current estimate and
-  // one chain ITRS -> D17 from the input coordinates with that velocity.
-  // Only the velocity of the forward chain and, until the last iteration, only the position
-  // of the backward chain are used; the rest is skipped, which changes no bit of the result.
+  // sought. Ten iterations at most; each is one chain D17 -> ITRS for the velocity at the
+  // current estimate and one chain ITRS -> D17 from the input coordinates with that
+  // velocity. An iteration depends on nothing but the bits of the estimate's position, so
+  // once one returns its estimate bit for bit every further one returns it again: the loop
+  // stops there (after two to four iterations in practice) with exactly the result of ten.
+  // Only the velocity of the forward chain and, until the result, only the position of the
+  // backward chain are used; the rest is skipped, which changes no bit of the result.
   constexpr int kIterations = 10;
   PointState estimate = request.point;
-  for (int iteration = 1; iteration <= kIterations; ++iteration) {
-    estimate.VX = estimate.VY = estimate.VZ = 0.0;
+  estimate.VX = estimate.VY = estimate.VZ = 0.0;
+  for (int iteration = 1;; ++iteration) {
     const Vector3 velocity = D17ToItrsVelocity(estimate, chain);
     const PointState withVelocity{request.point.X, request.point.Y, request.point.Z,
                                   velocity[0],     velocity[1],     velocity[2]};
     if (iteration == kIterations) {
       estimate = ItrsToD17(withVelocity, chain, t0, t);
-    } else {
-      const Vector3 position = ItrsToD17Position(withVelocity, chain, t0, t);
-      estimate.X = position[0];
-      estimate.Y = position[1];
-      estimate.Z = position[2];
+      break;
     }
+    const Vector3 position = ItrsToD17Position(withVelocity, chain, t0, t);
+    if (SameBits(position, kernel::Position(estimate))) {
+      // Settled: the last iteration would run from this same estimate.
+      estimate = ItrsToD17(withVelocity, chain, t0, t);
+      break;
+    }
+    estimate.X = position[0];
+    estimate.Y = position[1];
+    estimate.Z = position[2];
   }
   if (isD96) estimate = kernel::D17ToD96_17(estimate, D96FactorsConstant());
   return estimate;

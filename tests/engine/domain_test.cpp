@@ -2,24 +2,13 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include <gtest/gtest.h>
 
+#include "geodetic_point.h"
+
 namespace koravin {
 namespace {
-
-// Geodetic to Cartesian on GRS80, the direct formula, to make test points.
-PointState FromGeodetic(double latitudeDegrees, double longitudeDegrees, double height) {
-  constexpr double a = 6378137.0;
-  constexpr double e2 = 0.0066943800229;
-  const double phi = latitudeDegrees * std::numbers::pi / 180.0;
-  const double lambda = longitudeDegrees * std::numbers::pi / 180.0;
-  const double n = a / std::sqrt(1.0 - e2 * std::sin(phi) * std::sin(phi));
-  return {(n + height) * std::cos(phi) * std::cos(lambda),
-          (n + height) * std::cos(phi) * std::sin(lambda),
-          (n * (1.0 - e2) + height) * std::sin(phi), 0.0, 0.0, 0.0};
-}
 
 TEST(GeodeticFromCartesian, LongitudeInEveryQuadrant) {
   constexpr double r = 4.0e6;  // m

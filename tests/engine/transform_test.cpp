@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame_steps.h"
+#include "geodetic_point.h"
 #include "matrix_reference.h"
 
 namespace koravin {
@@ -22,6 +23,8 @@ constexpr VelocitySource kFile = VelocitySource::FromFile;
 constexpr EtrsRealization kEtrsCodes[] = {kD96, kD17};
 constexpr ItrsRealization kItrsCodes[] = {ItrsRealization::Itrf2000, ItrsRealization::Itrf2005,
                                          ItrsRealization::Itrf2008, ItrsRealization::Itrf2014};
+// The last code of the ITRS enum: a loop from ITRF2000 to it meets every realization.
+constexpr ItrsRealization kLastItrs = ItrsRealization::Itrf2020;
 
 std::string Describe(const TransformRequest& r) {
   return "etrs " + std::to_string(static_cast<int>(r.etrs)) + ", itrs " +
@@ -196,6 +199,37 @@ TEST(TransformPoint, BitIdenticalToThePlainMatrixEvaluation) {
             const TransformRequest request{p, etrs, itrs, direction, t0, t, source};
             SCOPED_TRACE(Describe(request));
             ExpectPointEq(TransformPoint(request), reference::TransformPoint(request));
+          }
+        }
+      }
+    }
+  }
+}
+
+// The inverse with zero velocities stops once an iteration returns its estimate; the
+// result must be the ten iterations' bit for bit. Points over the whole domain (its
+// corners and edges, both height limits), every ITRS realization, both ETRS89
+// realizations, another t0, and epochs of determination from t0 itself (settled after one
+// iteration) to centuries away (four iterations; a fixed count of three fails there),
+// against the plain evaluation that always runs ten iterations.
+TEST(TransformPoint, IteratedInverseStopsWithTheResultOfTenIterations) {
+  const double longitudes[] = {-32.0, -7.3, 14.8, 41.1, 70.0};  // deg
+  const double latitudes[] = {34.0, 46.05, 61.7, 82.0};         // deg
+  const double heights[] = {-100000.0, 0.0, 387.4, 100000.0};   // m
+  for (const double longitude : longitudes) {
+    for (const double latitude : latitudes) {
+      for (const double height : heights) {
+        const PointState p = FromGeodetic(latitude, longitude, height);
+        for (ItrsRealization itrs = ItrsRealization::Itrf2000; itrs <= kLastItrs;
+             itrs = static_cast<ItrsRealization>(static_cast<int>(itrs) + 1)) {
+          for (EtrsRealization etrs : kEtrsCodes) {
+            for (double t0 : {D17Epoch, 2010.0}) {
+              for (double t : {t0, 1990.0, 2021.5, 2040.0, 1800.0, 2300.0}) {
+                const TransformRequest request{p, etrs, itrs, kToEtrs, t0, t, kZero};
+                SCOPED_TRACE(Describe(request));
+                ExpectPointEq(TransformPoint(request), reference::TransformPoint(request));
+              }
+            }
           }
         }
       }
