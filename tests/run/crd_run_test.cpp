@@ -307,6 +307,36 @@ TEST_F(CrdRun, MissingVelStationStopsKeepingWhatWasWritten) {
   EXPECT_EQ(report.find("Transformiran"), std::string::npos);  // no summary
 }
 
+// Of several other spellings of the VEL extension the first in name order is read. The
+// test keeps two that the folder lists against name order, so that a choice in the
+// folder's own order would read the other one, whose header is refused.
+TEST_F(CrdRun, OtherVelSpellingsAreTakenInNameOrder) {
+  Input("Postaje.crd", kGood);
+  session_.settings.velocitySource = VelocitySource::FromFile;
+  // Every spelling but ".VEL" and ".vel", the one of the CRD's own letter case.
+  for (const char* extension : {".VEl", ".VeL", ".Vel", ".vEL", ".vEl", ".veL"}) {
+    Put(std::string("Postaje") + extension, "");
+  }
+  std::vector<std::string> listed;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "Postaje.crd") listed.push_back(name);
+  }
+  // The first neighbours listed against name order; a folder listed by name has none.
+  std::size_t first = 0;
+  while (first + 2 < listed.size() && listed[first] < listed[first + 1]) ++first;
+  const std::string& inNameOrder = std::min(listed[first], listed[first + 1]);
+  const std::string& other = std::max(listed[first], listed[first + 1]);
+  for (const std::string& name : listed) {
+    if (name != inNameOrder && name != other) std::filesystem::remove(folder_.File(name));
+  }
+  Put(inNameOrder, Head("ETRF2000", true) + kVelGsr1 + "\n");
+  Put(other, "TITLE\n\n");
+
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+  EXPECT_EQ(Lines(ReadBytes(folder_.File("Postaje_ITRF2014.VEL"))).size(), 7u);
+}
+
 // Real files of processing centres run end to end: every station line is either written
 // in the fixed columns with the transformed values or copied unchanged (outside the
 // domain); short lines such as the footers are not copied.

@@ -144,6 +144,37 @@ TEST_F(ReportShapes, CloseReportKeepsWhatWasWrittenWithoutSummary) {
                      "  3. vrstica: 0 0 0\r\n"));
 }
 
+// Days, months, hours, minutes and seconds in two digits: a leading zero below 10 only.
+TEST_F(ReportShapes, HeaderWritesDatesAndTimesInTwoDigits) {
+  struct Case {
+    int value;  // day, month, hour, minute and second of the determination and of the clock
+    const char* run;
+    const char* day;
+    const char* time;
+  };
+  const Case cases[] = {
+      {9, "Izvedba: 09.09.2024 ob 09:09\r\n", "Dan določitve koordinat:   09.09.2021 (",
+       "Ura določitve koordinat:   09:09:09\r\n"},
+      {10, "Izvedba: 10.10.2024 ob 10:10\r\n", "Dan določitve koordinat:   10.10.2021 (",
+       "Ura določitve koordinat:   10:10:10\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    session_ = testing::MakeSession(folder_.File("a.xyz"));
+    session_.time.day = session_.time.month = c.value;
+    session_.time.hour = session_.time.minute = session_.time.second = c.value;
+    names_.reportPath = folder_.File("report.rep");
+    const LocalDateTime now{2024, c.value, c.value, c.value, c.value, c.value};
+    Report report;
+    ASSERT_TRUE(report.WriteReportHeader(session_.settings, session_.time, names_, now));
+    report.CloseReport();
+    const std::string text = ReadBytes(names_.reportPath);
+    for (const char* line : {c.run, c.day, c.time}) {
+      EXPECT_NE(text.find(Cp(line)), std::string::npos) << line << "\n" << text;
+    }
+  }
+}
+
 TEST_F(ReportShapes, BerneseHeaderNamesTheVelocityFiles) {
   struct Case {
     VelocitySource velocities;

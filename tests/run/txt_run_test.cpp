@@ -45,6 +45,10 @@ TEST_F(TxtRun, GoldenOutputsForBlanksTabsBothMarksAndVelocities) {
        {{" Obvestilo",
          "Transformirana datoteka TABULATORJI_ITRF2014.PRN je v isti mapi kot izvorna "
          "datoteka.   "}}},
+      {"tocka_v_imenu.txt", false, "tocka_v_imenu_ITRF2014.txt", nullptr,
+       {{" Obvestilo",
+         "Transformirana datoteka TOCKA_V_IMENU_ITRF2014.TXT je v isti mapi kot izvorna "
+         "datoteka.   "}}},
       {"hitrosti.txt", true, "hitrosti_ITRF2014.txt", "hitrosti_ITRF2014.rep",
        {{" Opozorilo", "V vhodni datoteki je vrstica z neustreznim številom elementov!   "},
         {" Obvestilo",
