@@ -26,13 +26,14 @@ std::string MessageBlock(std::string_view caption, std::string_view text) {
   return block;
 }
 
-ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err, bool showProgress)
-    : out_(out), err_(err), showProgress_(showProgress) {}
+ConsoleHost::ConsoleHost(std::FILE* out, std::FILE* err, bool showProgress, bool showNotices)
+    : out_(out), err_(err), showProgress_(showProgress), showNotices_(showNotices) {}
 
 ConsoleHost::~ConsoleHost() { ClearProgress(); }
 
 void ConsoleHost::ShowMessage(std::string_view caption, std::string_view text,
                               MessageIcon icon) {
+  if (icon == MessageIcon::Information && !showNotices_) return;
   ClearProgress();
   std::FILE* stream = icon == MessageIcon::Information ? out_ : err_;
   const std::string block = MessageBlock(caption, text);

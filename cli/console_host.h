@@ -12,9 +12,9 @@ namespace koravin {
 
 class ConsoleHost : public Host {
  public:
-  // Messages go to `out` (notices) and `err` (errors, warnings); progress goes to `err`
-  // only when `showProgress` (standard error is a terminal).
-  ConsoleHost(std::FILE* out, std::FILE* err, bool showProgress);
+  // Messages go to `out` (notices, only when `showNotices`) and `err` (errors, warnings);
+  // progress goes to `err` only when `showProgress` (standard error is a terminal).
+  ConsoleHost(std::FILE* out, std::FILE* err, bool showProgress, bool showNotices = true);
   ~ConsoleHost() override;
 
   void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
@@ -29,6 +29,7 @@ class ConsoleHost : public Host {
   std::FILE* out_;
   std::FILE* err_;
   bool showProgress_;
+  bool showNotices_;
   bool progressShown_ = false;
 };
 

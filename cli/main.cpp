@@ -1,14 +1,18 @@
-// koravin-cli: the dialog's transformation run, with the dialog's choices as arguments.
+// koravin-cli: the dialog's transformation run, with the dialog's choices as arguments;
+// several inputs are several runs with the same choices.
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "calendar/determination_time.h"
 #include "cli/console_host.h"
+#include "platform/text_encoding.h"
 #include "run/file_choice.h"
 #include "run/run.h"
 #include "run/session.h"
@@ -41,13 +45,13 @@ std::optional<Frame> FrameByName(std::string name) {
   return std::nullopt;
 }
 
-// Three groups of digits joined by `mark`, each at most as long as the dialog's field
+// `count` groups of digits joined by `mark`, each at most as long as the dialog's field
 // (`widths`); the values themselves are checked by the run, as in the dialog.
-bool SplitDigitGroups(const std::string& text, char mark, const int (&widths)[3],
+bool SplitDigitGroups(const std::string& text, char mark, int count, const int (&widths)[3],
                       std::int32_t (&values)[3]) {
   std::size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t end = i < 2 ? text.find(mark, start) : text.size();
+  for (int i = 0; i < count; ++i) {
+    const std::size_t end = i + 1 < count ? text.find(mark, start) : text.size();
     if (end == std::string::npos) return false;
     const std::string_view group(text.data() + start, end - start);
     if (group.empty() || group.size() > static_cast<std::size_t>(widths[i])) return false;
@@ -65,97 +69,192 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-int Run(int argc, char** argv) {
-  CLI::App app{
-      "Transforms a file of geocentric coordinates between an ETRS89 realization of Slovenia\n"
-      "(D96-17, D17) and an ITRS realization (ITRF2000, ITRF2005, ITRF2008, ITRF2014).\n"
-      "The output and the report (.rep) are written beside the input.",
-      "koravin-cli"};
+// What the arguments ask for: the settings and time every run starts from, and the inputs.
+struct Request {
+  Session session;
+  bool dateGiven = false;
+  bool quiet = false;
+  std::vector<std::string> inputs;
+};
+
+// The whole help, written as a reader wants it rather than as the parser would list it.
+constexpr const char* kHelp =
+    "Usage: koravin-cli [OPTIONS] INPUT...\n"
+    "       koravin-cli --help | --version\n"
+    "\n"
+    "Transforms files of geocentric coordinates between an ETRS89 realization of Slovenia\n"
+    "(D96-17, D17) and an ITRS realization (ITRF2000, ITRF2005, ITRF2008, ITRF2014).\n"
+    "Each INPUT (.csv, .txt, .prn, .xyz, .asc or .crd) is a run of its own, in the order\n"
+    "given, with the same settings; its output and its report (.rep) are written beside it.\n"
+    "Notices go to standard output, warnings and errors to standard error.\n"
+    "\n"
+    "Options:\n"
+    "  --from FRAME            source frame (default D96-17)\n"
+    "  --to FRAME              target frame (default ITRF2014); FRAME is D96-17, D17,\n"
+    "                          ITRF2000, ITRF2005, ITRF2008 or ITRF2014 in any letter case,\n"
+    "                          one of the two an ETRS89 realization, the other an ITRS one\n"
+    "  --date YYYY-MM-DD       date of determination (UTC); default today, and a notice\n"
+    "                          says which date, time and epoch the runs use\n"
+    "  --time HH:MM[:SS]       time of determination (UTC); default 12:00:00\n"
+    "  --velocities zero|file  velocities zero in ETRF2000 (default) or from the input\n"
+    "  -q, --quiet             no notices and no progress; warnings and errors are shown\n"
+    "  -h, --help              show this help and exit\n"
+    "  -V, --version           show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every run ended normally (bad lines and points outside the domain are warnings)\n"
+    "  1  a run was refused or failed (settings, missing or unsuitable input, outputs that\n"
+    "     cannot be written); the other inputs are still run\n"
+    "  2  unusable arguments; nothing runs\n"
+    "\n"
+    "Examples:\n"
+    "  koravin-cli --date 2021-07-01 --time 12:00 *.crd\n"
+    "      every daily solution in the folder, one run each\n"
+    "  koravin-cli --from ITRF2014 --to D96-17 --quiet tocke.csv meritve.txt\n"
+    "      two files back to D96-17, only warnings and errors shown\n";
+
+// Reads the arguments into `request`; throws CLI's exceptions and UsageError.
+void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& today,
+                    Request& request) {
   std::string from = "D96-17";
   std::string to = "ITRF2014";
   std::string date;
   std::string time = "12:00:00";
   std::string velocities = "zero";
-  std::string input;
-  app.add_option("--from", from, "Source frame: D96-17, D17, ITRF2000, ITRF2005, ITRF2008, "
-                                 "ITRF2014 (any letter case)")
-      ->capture_default_str();
-  app.add_option("--to", to, "Target frame; one of --from and --to is an ETRS89 realization, "
-                             "the other an ITRS one")
-      ->capture_default_str();
-  app.add_option("--date", date, "Date of determination (UTC), YYYY-MM-DD; default today");
-  app.add_option("--time", time, "Time of determination (UTC), HH:MM:SS")->capture_default_str();
-  app.add_option("--velocities", velocities,
-                 "Velocities: zero (at rest in ETRF2000) or file (from the input)")
-      ->capture_default_str();
-  app.add_option("INPUT", input, "Input file: .csv, .txt, .prn, .xyz, .asc or .crd")
-      ->required();
-  app.set_version_flag("--version", std::string("koravin-cli ") + KORAVIN_VERSION);
+  // The texts are in kHelp; the parser only reads.
+  app.add_option("--from", from);
+  app.add_option("--to", to);
+  app.add_option("--date", date);
+  app.add_option("--time", time);
+  app.add_option("--velocities", velocities);
+  app.add_flag("-q,--quiet", request.quiet);
+  app.add_option("INPUT", request.inputs)->required();
+  app.set_version_flag("-V,--version", std::string("koravin-cli ") + KORAVIN_VERSION);
 
-  ConsoleHost host(stdout, stderr, IsTerminal(stderr));
-  Session session;
+  app.parse(argc, argv);
+
+  const std::optional<Frame> source = FrameByName(from);
+  const std::optional<Frame> target = FrameByName(to);
+  if (!source) throw UsageError("unknown frame --from " + from);
+  if (!target) throw UsageError("unknown frame --to " + to);
+  const bool forward = source->etrs != EtrsRealization::None;
+  if (forward == (target->etrs != EtrsRealization::None)) {
+    throw UsageError("one of --from and --to must be D96-17 or D17 and the other an ITRF");
+  }
+
+  Session& session = request.session;
+  ApplyStartDefaults(session, today);
+  RunSettings& settings = session.settings;
+  settings.direction = forward ? Direction::EtrsToItrs : Direction::ItrsToEtrs;
+  settings.etrsRealization = forward ? source->etrs : target->etrs;
+  settings.itrsRealization = forward ? target->itrs : source->itrs;
+
+  for (char& c : velocities) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  }
+  if (velocities == "zero") {
+    settings.velocitySource = VelocitySource::ZeroInEtrf2000;
+  } else if (velocities == "file") {
+    settings.velocitySource = VelocitySource::FromFile;
+  } else {
+    throw UsageError("--velocities takes zero or file, not " + velocities);
+  }
+
+  std::int32_t values[3] = {};
+  request.dateGiven = !date.empty();
+  if (request.dateGiven) {
+    if (!SplitDigitGroups(date, '-', 3, {4, 2, 2}, values)) {
+      throw UsageError("--date takes YYYY-MM-DD, not " + date);
+    }
+    session.time.year = values[0];
+    session.time.month = values[1];
+    session.time.day = values[2];
+  }
+  // HH:MM:SS, or HH:MM with the seconds 0.
+  values[2] = 0;
+  if (!SplitDigitGroups(time, ':', 3, {2, 2, 2}, values) &&
+      !SplitDigitGroups(time, ':', 2, {2, 2, 2}, values)) {
+    throw UsageError("--time takes HH:MM:SS or HH:MM, not " + time);
+  }
+  session.time.hour = values[0];
+  session.time.minute = values[1];
+  session.time.second = values[2];
+  for (const std::string& input : request.inputs) {
+    if (input.empty()) throw UsageError("an INPUT is empty");
+  }
+}
+
+void AppendTwoDigits(std::string& out, std::int32_t value) {
+  if (value >= 0 && value < 10) out += '0';
+  out += std::to_string(value);
+}
+
+// Which date, time and epoch the runs use when --date was not given; nothing when the
+// time is one the run refuses (its own message says why).
+void ShowDefaultDateNotice(const Session& session, Host& host) {
+  RunSettings settings = session.settings;
+  settings.inputKind = InputKind::Csv;  // any kind the time checks do not depend on
+  settings.velocitySource = VelocitySource::ZeroInEtrf2000;
+  DeterminationTime time = session.time;
+  if (ValidateRunSettings(settings, time)) return;
+  ComputeEpoch(time);
+
+  std::string text = KORAVIN_TEXT("Dan določitve koordinat ni podan; uporabljeni so današnji dan ");
+  AppendTwoDigits(text, time.day);
+  text += '.';
+  AppendTwoDigits(text, time.month);
+  text += '.';
+  text += std::to_string(time.year);
+  text += ", ura ";
+  AppendTwoDigits(text, time.hour);
+  text += ':';
+  AppendTwoDigits(text, time.minute);
+  text += ':';
+  AppendTwoDigits(text, time.second);
+  text += " (UTC) in epoha ";
+  char epoch[64];
+  const auto written =
+      std::to_chars(epoch, epoch + sizeof epoch, time.epoch, std::chars_format::fixed, 6);
+  text.append(epoch, written.ptr);
+  text += '.';
+  host.ShowMessage(" Obvestilo", text, MessageIcon::Information);
+}
+
+// One input's run from the base session's settings and time. True when it ended normally.
+bool RunOne(const Session& base, const std::string& input, Host& host) {
+  Session session = base;
+  if (!ChooseInputFile(session.settings, input)) {
+    host.ShowMessage(" Napaka", ExtensionRefusedMessage(), MessageIcon::Error);
+    return false;
+  }
+  return RunTransformation(session, host) == RunOutcome::Completed;
+}
+
+int Run(int argc, char** argv) {
+  CLI::App app{"", "koravin-cli"};
+  Request request;
   try {
-    app.parse(argc, argv);
-
-    const std::optional<Frame> source = FrameByName(from);
-    const std::optional<Frame> target = FrameByName(to);
-    if (!source) throw UsageError("unknown frame --from " + from);
-    if (!target) throw UsageError("unknown frame --to " + to);
-    const bool forward = source->etrs != EtrsRealization::None;
-    if (forward == (target->etrs != EtrsRealization::None)) {
-      throw UsageError("one of --from and --to must be D96-17 or D17 and the other an ITRF");
-    }
-
-    ApplyStartDefaults(session, host.Now());
-    RunSettings& settings = session.settings;
-    settings.direction = forward ? Direction::EtrsToItrs : Direction::ItrsToEtrs;
-    settings.etrsRealization = forward ? source->etrs : target->etrs;
-    settings.itrsRealization = forward ? target->itrs : source->itrs;
-
-    for (char& c : velocities) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    }
-    if (velocities == "zero") {
-      settings.velocitySource = VelocitySource::ZeroInEtrf2000;
-    } else if (velocities == "file") {
-      settings.velocitySource = VelocitySource::FromFile;
-    } else {
-      throw UsageError("--velocities takes zero or file, not " + velocities);
-    }
-
-    std::int32_t values[3] = {};
-    if (!date.empty()) {
-      if (!SplitDigitGroups(date, '-', {4, 2, 2}, values)) {
-        throw UsageError("--date takes YYYY-MM-DD, not " + date);
-      }
-      session.time.year = values[0];
-      session.time.month = values[1];
-      session.time.day = values[2];
-    }
-    if (!SplitDigitGroups(time, ':', {2, 2, 2}, values)) {
-      throw UsageError("--time takes HH:MM:SS, not " + time);
-    }
-    session.time.hour = values[0];
-    session.time.minute = values[1];
-    session.time.second = values[2];
-    if (input.empty()) throw UsageError("INPUT is empty");
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    ParseArguments(app, argc, argv, LocalClockNow(), request);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(kHelp, stdout);
+    return 0;
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "koravin-cli: %s\n\n%s", e.what(), app.help().c_str());
+    std::fprintf(stderr, "koravin-cli: %s\nTry 'koravin-cli --help'\n", e.what());
     return kExitUsage;
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "koravin-cli: %s\n\n%s", e.what(), app.help().c_str());
+    std::fprintf(stderr, "koravin-cli: %s\nTry 'koravin-cli --help'\n", e.what());
     return kExitUsage;
   }
 
-  if (!ChooseInputFile(session.settings, input)) {
-    host.ShowMessage(" Napaka", ExtensionRefusedMessage(), MessageIcon::Error);
-    return kExitRefused;
+  ConsoleHost host(stdout, stderr, !request.quiet && IsTerminal(stderr), !request.quiet);
+  if (!request.dateGiven) ShowDefaultDateNotice(request.session, host);
+  bool allCompleted = true;
+  for (const std::string& input : request.inputs) {
+    if (!RunOne(request.session, input, host)) allCompleted = false;
   }
-  return RunTransformation(session, host) == RunOutcome::Completed ? 0 : kExitRefused;
+  return allCompleted ? 0 : kExitRefused;
 }
 
 }  // namespace
