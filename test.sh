@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Builds KORAVIN and runs every test. Installs what a fresh Debian machine lacks.
+# Shows the build's progress briefly, then the tests: on a terminal one line that moves on,
+# elsewhere only what failed (with its output) and ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-packages.sh
 build=${KORAVIN_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+./scripts/build.sh "$build" "Building KORAVIN and its tests in $build/ (the first build takes a few minutes)"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+tests=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)")
+if [ -t 1 ]; then
+  "${tests[@]}" --progress
+else
+  # The start and the pass of every test are left out.
+  "${tests[@]}" | grep --line-buffered -Ev \
+    '^Internal ctest changing into directory|^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'
+fi

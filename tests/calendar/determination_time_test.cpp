@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
+
+#include "tests/support/case_names.h"
 
 namespace koravin {
 namespace {
@@ -68,6 +71,7 @@ struct CheckCase {
   void (*adjust)(RunSettings&);
   DeterminationTime time;
   const char* message;
+  friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void Unchanged(RunSettings&) {}
@@ -183,6 +187,14 @@ struct EpochCase {
   DeterminationTime time;
   std::int32_t dayOfYear;
   double epoch;
+  // "2020-12-31 23:59:59"
+  std::string Text() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    return text;
+  }
+  friend void PrintTo(const EpochCase& c, std::ostream* os) { *os << c.Text(); }
 };
 
 class EpochValues : public ::testing::TestWithParam<EpochCase> {};
@@ -205,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EpochCase{At(2021, 7, 1, 12), 182, 2021.4972602739726},
                       EpochCase{At(2016, 10, 1, 10, 10), 275, 2016.7497912871888},
                       EpochCase{At(1582, 10, 15, 0), 288, 1582.786301369863},
-                      EpochCase{At(2021, 12, 31, 0), 365, 2021.0 + 364.0 / 365.0}));
+                      EpochCase{At(2021, 12, 31, 0), 365, 2021.0 + 364.0 / 365.0}),
+    [](const auto& info) { return testing::NameFromText(info.param.Text()); });
 
 TEST(ComputeEpoch, D17ReferenceEpochComesFromTheSameFormula) {
   DeterminationTime t = At(2016, 10, 1, 10, 10, 0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/line_reader.h"
+#include "tests/support/case_names.h"
 
 namespace koravin {
 namespace {
@@ -182,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{kD17, ItrsRealization::Itrf2000, kFrom, "Transformed from ITRF2000 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
         TitleCase{kD17, ItrsRealization::Itrf2005, kFrom, "Transformed from ITRF2005 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
         TitleCase{kD17, ItrsRealization::Itrf2008, kFrom, "Transformed from ITRF2008 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
-        TitleCase{kD17, ItrsRealization::Itrf2014, kFrom, "Transformed from ITRF2014 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"}));
+        TitleCase{kD17, ItrsRealization::Itrf2014, kFrom, "Transformed from ITRF2014 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"}),
+    [](const auto& info) {
+      // "Transformed from ETRS89 D17 to ITRF2014 by ...": the two frames.
+      const std::string& title = info.param.title;
+      return testing::NameFromText(title.substr(17, title.find(" by ") - 17));
+    });
 
 TEST(BerneseOutputHeader, DatesArePaddedAndMonthsNamed) {
   struct Case {

@@ -24,6 +24,7 @@ struct LineCase {
   const char* name;
   std::string bytes;
   std::vector<std::string> lines;
+  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineReaderLines : public ::testing::TestWithParam<LineCase> {};

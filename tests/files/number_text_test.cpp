@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/line_reader.h"
+#include "tests/support/case_names.h"
 #include "tests/support/recording_host.h"
 
 namespace koravin {
@@ -25,6 +26,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 struct ParseCase {
   std::string text;
   double value;
+  friend void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text) << " -> " << c.value;
+  }
 };
 
 class ParseNumberExamples : public ::testing::TestWithParam<ParseCase> {};
@@ -51,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"0.00000000001e-400", 0.0}, ParseCase{"-1e-400", -0.0},
         ParseCase{"1e-310", 1e-310},  // subnormal, not an underflow to 0
         ParseCase{"1e999999999999999999999", kInf},
-        ParseCase{std::string("12\0" "34", 5), 12.0}));
+        ParseCase{std::string("12\0" "34", 5), 12.0}),
+    [](const auto& info) { return testing::NumberedName(info.index, info.param.text, true); });
 
 // The reader must agree with strtod on the replaced text, for every kind of input.
 std::string ReplacedCopy(std::string_view text) {
@@ -98,6 +103,7 @@ struct WriteCase {
   double value;
   const char* point;
   const char* comma;
+  friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.point; }
 };
 
 class WriteNumberTable : public ::testing::TestWithParam<WriteCase> {};
@@ -135,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{1e15, "1000000000000000", "1000000000000000"},
         WriteCase{-1e20, "-100000000000000000000", "-100000000000000000000"},
         WriteCase{kInf, "inf", "inf"}, WriteCase{-kInf, "-inf", "-inf"},
-        WriteCase{std::numeric_limits<double>::quiet_NaN(), "nan", "nan"}));
+        WriteCase{std::numeric_limits<double>::quiet_NaN(), "nan", "nan"}),
+    [](const auto& info) { return testing::NumberedName(info.index, info.param.point, true); });
 
 // The point form is the fixed-point conversion of the C library with d decimals,
 // ties included (2^-16 has its sixteenth decimal 5; 123456789012345.25 its second).
@@ -170,6 +177,7 @@ struct MarkCase {
   std::string bytes;
   DecimalMarkWords words;
   DecimalMark mark;
+  friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr DecimalMarkWords kTxtWords{4, 2, 3, false};

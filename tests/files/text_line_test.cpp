@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace koravin {
 namespace {
 
@@ -13,6 +15,9 @@ namespace {
 struct WordsCase {
   std::string line;
   std::vector<std::string> words;
+  friend void PrintTo(const WordsCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.line);
+  }
 };
 
 class TextLineWords : public ::testing::TestWithParam<WordsCase> {};
@@ -49,12 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Commas, semicolons and CR are word characters; other control bytes too.
         WordsCase{"a,b;c\r d\ve", {"a,b;c\r", "d\ve"}},
         WordsCase{"x", {"x"}},
-        WordsCase{std::string("a b\0c d", 7), {"a", "b"}}));
+        WordsCase{std::string("a b\0c d", 7), {"a", "b"}}),
+    [](const auto& info) { return testing::NumberedName(info.index, info.param.line); });
 
 struct TailCase {
   std::string line;
   std::int32_t k;
   std::string tail;
+  friend void PrintTo(const TailCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.line) << " after word " << c.k;
+  }
 };
 
 class TextLineTail : public ::testing::TestWithParam<TailCase> {};
@@ -72,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"  A  B\tC  ", 2, "C  "},
                       TailCase{"  A  B\tC  ", 3, ""},
                       TailCase{"   ", 0, ""},
-                      TailCase{"A", 1, ""}));
+                      TailCase{"A", 1, ""}),
+    [](const auto& info) {
+      return testing::NumberedName(info.index,
+                                   "after " + std::to_string(info.param.k) + " " + info.param.line);
+    });
 
 TEST(CTextLine, SizeCountsTheTerminatingZero) {
   const CTextLine empty;

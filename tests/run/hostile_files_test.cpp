@@ -23,6 +23,16 @@
 #include "tests/run/run_fixture.h"
 #include "tests/support/recording_host.h"
 
+namespace koravin {
+// The settings of a case as words in test output.
+[[maybe_unused]] static void PrintTo(Direction direction, std::ostream* os) {
+  *os << (direction == Direction::EtrsToItrs ? "to ITRS" : "to ETRS89");
+}
+[[maybe_unused]] static void PrintTo(VelocitySource velocities, std::ostream* os) {
+  *os << (velocities == VelocitySource::FromFile ? "velocities from the file" : "zero velocities");
+}
+}  // namespace koravin
+
 namespace koravin::testing {
 namespace {
 
