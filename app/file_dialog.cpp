@@ -1,12 +1,21 @@
 #include "app/file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace koravin::app {
 
+namespace {
+
+const QString kFolderKey = QStringLiteral("fileDialog/folder");
+
+}  // namespace
+
 QString SystemFileDialog::GetOpenFileName(QWidget* owner, const QString& title,
-                                          const QStringList& filters) {
-  QFileDialog dialog(owner, title);
+                                          const QStringList& filters, const QString& folder) {
+  QFileDialog dialog(owner, title, folder);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // AnyFile rather than ExistingFile: the run, not the dialog, tells the user that a
   // file is missing.
@@ -16,6 +25,15 @@ QString SystemFileDialog::GetOpenFileName(QWidget* owner, const QString& title,
   if (dialog.exec() != QDialog::Accepted) return QString();
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+QString RememberedFolder() {
+  const QString folder = QSettings().value(kFolderKey).toString();
+  return !folder.isEmpty() && QDir(folder).exists() ? folder : QString();
+}
+
+void RememberFolderOf(const QString& chosenPath) {
+  QSettings().setValue(kFolderKey, QFileInfo(chosenPath).absolutePath());
 }
 
 QStringList FilterToQt(std::string_view filter) {

@@ -14,19 +14,25 @@ namespace koravin::app {
 class FileDialog {
  public:
   virtual ~FileDialog() = default;
-  // Asks for one input file. `filters` are in Qt's notation, the first one selected.
-  // Returns the chosen path, or an empty text when the user cancelled.
+  // Asks for one input file, starting in `folder` (empty: the working folder). `filters`
+  // are in Qt's notation, the first one selected. Returns the chosen path, or an empty
+  // text when the user cancelled.
   virtual QString GetOpenFileName(QWidget* owner, const QString& title,
-                                  const QStringList& filters) = 0;
+                                  const QStringList& filters, const QString& folder) = 0;
 };
 
 // The platform's open-file dialog. A typed name of a missing file is accepted: the run
 // reports it, with the file's name, when it cannot open it.
 class SystemFileDialog final : public FileDialog {
  public:
-  QString GetOpenFileName(QWidget* owner, const QString& title,
-                          const QStringList& filters) override;
+  QString GetOpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
+                          const QString& folder) override;
 };
+
+// The folder of the last chosen file, kept across starts with QSettings: the file dialog
+// opens there. Empty before the first choice and when the folder is gone.
+QString RememberedFolder();
+void RememberFolderOf(const QString& chosenPath);
 
 // "desc|*.a;*.b|desc2|*.c||" to {"desc (*.a *.b)", "desc2 (*.c)"}. A description that
 // already ends in a parenthesised pattern list loses it, because Qt reads the patterns

@@ -5,6 +5,7 @@
 #include "app/app_icon.h"
 #include "app/koravin_app.h"
 #include "app/qt_host.h"
+#include "app/start_up.h"
 #include "engine/MTRX.h"
 
 namespace {
@@ -20,9 +21,8 @@ namespace {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("KORAVIN"));
-  QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
-  QApplication::setDesktopFileName(QStringLiteral("koravin"));
+  koravin::app::SetProgramNames();
+  koravin::app::InstallQtTranslation();
   QApplication::setWindowIcon(koravin::app::KoravinIcon());
 
   koravin::SetMatrixStopHandler(ShowMatrixStop);

@@ -376,14 +376,17 @@ void CMyKOLMDlg::OnOK() { RunTransformation(m_session, m_host); }
 
 void CMyKOLMDlg::OnBnClickedFile() {
   const QStringList filters = FilterToQt(FileFilterFor(m_session.settings.lastInputKind));
-  const QString chosen =
-      m_fileDialog->GetOpenFileName(this, QString::fromUtf8(kFileDialogTitle), filters);
+  const QString chosen = m_fileDialog->GetOpenFileName(
+      this, QString::fromUtf8(kFileDialogTitle), filters, RememberedFolder());
   if (chosen.isEmpty()) return;  // cancelled: the earlier choice stands
+  RememberFolderOf(chosen);
 
   // The path goes to the run in the system's own encoding, as it opens files with it.
   const std::string path = QFile::encodeName(chosen).toStdString();
   if (ChooseInputFile(m_session.settings, path)) {
     m_strFileName = FromWindows1250(m_session.settings.inputName);
+    // The file is chosen: Enter now runs the transformation.
+    m_controls.at(kIdOk)->setFocus(Qt::OtherFocusReason);
   } else {
     m_host.ShowMessage(ErrorCaption(), ExtensionRefusedMessage(), MessageIcon::Error);
     m_strFileName = FromWindows1250(FileChoicePrompt());

@@ -22,12 +22,13 @@ namespace koravin::app::testing {
 
 class FixedFileDialog final : public FileDialog {
  public:
-  QString GetOpenFileName(QWidget* owner, const QString& title,
-                          const QStringList& filters) override {
+  QString GetOpenFileName(QWidget* owner, const QString& title, const QStringList& filters,
+                          const QString& folder) override {
     ++calls;
     lastOwner = owner;
     lastTitle = title;
     lastFilters = filters;
+    lastFolder = folder;
     return answer;
   }
 
@@ -36,6 +37,7 @@ class FixedFileDialog final : public FileDialog {
   QWidget* lastOwner = nullptr;
   QString lastTitle;
   QStringList lastFilters;
+  QString lastFolder;
 };
 
 // Windows-1250 bytes of a UTF-8 text, as the host records them.

@@ -1,6 +1,10 @@
 // "Datoteka" and "Transformacija": the kind by extension, the refusal, the filter order,
 // a refused run and a full run through the dialog.
+#include <QSettings>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "dialog_fixture.h"
 
@@ -81,6 +85,41 @@ TEST_F(DialogTest, TheFilterOfTheLastAcceptedKindComesFirst) {
     EXPECT_EQ(files.lastFilters.front(), QString::fromUtf8(step.firstFilterOfNextChoice));
     EXPECT_EQ(files.lastFilters.size(), 4);
   }
+}
+
+// The folder of the last chosen file outlives the dialog: the next start opens the file
+// dialog there, unless the folder is gone.
+TEST_F(DialogTest, TheFileDialogOpensWhereTheLastFileWasChosen) {
+  QSettings().clear();
+  Click(kIdFile);
+  EXPECT_EQ(files.lastFolder, "");  // never chosen: the working folder
+  auto folder = std::make_unique<ScratchFolder>("remembered-folder");
+  const QString path = QString::fromStdString(folder->path().string());
+  files.answer = path + "/tocke.csv";
+  Click(kIdFile);
+
+  Open();  // a new start
+  files.answer.clear();
+  Click(kIdFile);
+  EXPECT_EQ(files.lastFolder, path);
+
+  folder.reset();
+  Open();
+  Click(kIdFile);
+  EXPECT_EQ(files.lastFolder, "");
+}
+
+// After a file is chosen "Transformacija" has the focus, so Enter runs it.
+TEST_F(DialogTest, EnterAfterTheChoiceRunsTheTransformation) {
+  Control(kIdFile)->setFocus();
+  files.answer = QStringLiteral("/nonexistent/tocke.csv");
+  Click(kIdFile);
+  EXPECT_EQ(QApplication::focusWidget(), Control(kIdOk));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(files.calls, 1);  // not the file dialog again
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, W("Datoteka TOCKE.CSV ni bila najdena!   "));
 }
 
 TEST_F(DialogTest, CancellingKeepsTheEarlierChoice) {

@@ -1,5 +1,8 @@
 // The Qt host without a stand-in: real message boxes with the right owner, caption,
-// icon and one OK button; the status shown without letting other events through.
+// icon and one OK button; the status shown without letting other events through; the
+// system's file dialog. Qt's own texts are Slovenian.
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +22,7 @@ struct SeenBox {
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttons = 0;
+  QString okText;
 };
 
 // Looks at the message box that `show` opens, then closes it with its OK button.
@@ -33,6 +37,7 @@ SeenBox WatchMessageBox(const std::function<void()>& show) {
     box.text = shown->text();
     box.icon = shown->icon();
     box.buttons = static_cast<int>(shown->buttons().size());
+    box.okText = shown->button(QMessageBox::Ok)->text();
     shown->button(QMessageBox::Ok)->click();
   });
   show();
@@ -59,6 +64,31 @@ TEST_F(RealHostTest, MessageBoxBelongsToTheMainDialog) {
   EXPECT_EQ(box.text, "Izberi datoteko za transformacijo!   ");
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, 1);
+  EXPECT_EQ(box.okText, "V redu");  // Qt's Slovenian translation is installed
+}
+
+// Qt's own file dialog (the one of this platform) opens in the folder it is given, with
+// Qt's texts in Slovenian.
+TEST(SystemFileDialogTest, OpensInTheGivenFolderWithSlovenianTexts) {
+  const koravin::testing::ScratchFolder folder("system-file-dialog");
+  const QString path = QString::fromStdString(folder.path().string());
+  QString shownFolder;
+  QStringList texts;
+  QTimer::singleShot(0, [&] {
+    auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (shown == nullptr) return;
+    shownFolder = shown->directory().absolutePath();
+    for (const QPushButton* button : shown->findChildren<QPushButton*>()) texts << button->text();
+    for (const QLabel* label : shown->findChildren<QLabel*>()) texts << label->text();
+    shown->reject();
+  });
+  SystemFileDialog files;
+  EXPECT_EQ(files.GetOpenFileName(nullptr, " Izbor datoteke", {"CSV-datoteke (*.csv)"}, path),
+            "");
+  EXPECT_EQ(shownFolder, path);
+  for (const char* text : {"&Odpri", "Prekliči", "Išči v:", "Ime &datoteke:"}) {
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << ": " << texts.join(", ").toStdString();
+  }
 }
 
 TEST_F(RealHostTest, ExplanationBelongsToTheAboutBox) {
