@@ -48,7 +48,9 @@ void ConsoleHost::ShowStatus(std::string_view text) {
     return;
   }
   // Carriage return and "erase to end of line": the progress line rewrites itself.
-  const std::string line = "\r" + Windows1250ToUtf8(text) + "\x1b[K";
+  std::string line = "\r";
+  line += Windows1250ToUtf8(text);
+  line += "\x1b[K";
   std::fwrite(line.data(), 1, line.size(), err_);
   std::fflush(err_);
   progressShown_ = true;

@@ -1,6 +1,6 @@
 # One run of koravin-cli in a fresh folder; fails on any difference from the expectation.
 # Lists arrive joined by '|'.
-foreach(list INPUTS DIRS ARGS OUTPUTS GOLDENS FILES)
+foreach(list INPUTS DIRS ARGS OUTPUTS GOLDENS FILES EMULATOR)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -23,7 +23,7 @@ if(STDIN)
 endif()
 
 # Standard output goes to a file beside the folder, so that its bytes (CR LF) stay whole.
-execute_process(COMMAND "${CLI}" ${ARGS} WORKING_DIRECTORY "${folder}" ${stdin}
+execute_process(COMMAND ${EMULATOR} "${CLI}" ${ARGS} WORKING_DIRECTORY "${folder}" ${stdin}
                 OUTPUT_FILE "${WORK}/stdout" ERROR_VARIABLE err RESULT_VARIABLE status)
 file(READ "${WORK}/stdout" out)
 

@@ -82,7 +82,10 @@ TEST(ParseNumber, AgreesWithStrtodOnTheReplacedText) {
       std::string(300, ' ') + "-6.25"};
   for (const std::string& text : texts) {
     const std::string copy = ReplacedCopy(text);
-    const double expected = std::strtod(copy.c_str(), nullptr);
+    char* end = nullptr;
+    double expected = std::strtod(copy.c_str(), &end);
+    // No number at all is +0; MinGW's strtod gives -0 for a sign without digits ("-e1").
+    if (end == copy.c_str()) expected = 0.0;
     const double got = ParseNumber(text);
     EXPECT_EQ(got, expected) << '"' << text << '"';
     EXPECT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';

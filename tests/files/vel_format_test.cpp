@@ -100,6 +100,17 @@ TEST(VelStationLine, TrailersFollowTheCase) {
   EXPECT_EQ(outside.substr(75), "EURA");
 }
 
+// A path as the file system tells names apart: Windows ignores the letter case, so there
+// "Postaje.VEL" is the file "Postaje.vel" itself.
+std::string FileNameCase(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+#endif
+  return path;
+}
+
 TEST(VelCompanion, IsFoundWhateverTheCaseOfItsExtension) {
   struct Case {
     const char* name;
@@ -119,7 +130,9 @@ TEST(VelCompanion, IsFoundWhateverTheCaseOfItsExtension) {
   for (const Case& c : cases) {
     ScratchFolder folder(std::string("vel-companion"));
     for (const std::string& file : c.present) WriteBytes(folder.File(file), "x");
-    EXPECT_EQ(FindCompanionVelPath(folder.File(c.crd)), folder.File(c.found)) << c.name;
+    EXPECT_EQ(FileNameCase(FindCompanionVelPath(folder.File(c.crd))),
+              FileNameCase(folder.File(c.found)))
+        << c.name;
   }
 }
 

@@ -4,6 +4,7 @@
 # them, and compares the files there with the expected relative paths. The installed
 # koravin-cli must run, and the man pages must format without a warning.
 string(REPLACE "|" ";" cli "${CLI}")
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" dialog "${DIALOG}")
 unset(ENV{DESTDIR})
 

@@ -2,8 +2,10 @@
 // both directions, both velocity sources. Whatever the bytes, the run ends by itself with
 // its own messages, reads the input without changing it, transforms no point whose numbers
 // were not finite, and an output that the final notice calls finished is there and whole.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -324,8 +326,10 @@ std::vector<HostileCase> Cases() {
     if (extension == ".xyz") c.withFileVelocities = kRefused;
     cases.push_back(c);
   }
+#ifndef _WIN32
   // An endless file of zero bytes: one line that never ends, a failed read once it passes
-  // the reader's limit (TXT refuses the zero byte, CRD its header, before that).
+  // the reader's limit (TXT refuses the zero byte, CRD its header, before that). Windows
+  // has no such device.
   for (const std::string extension : {".csv", ".txt", ".xyz", ".crd"}) {
     HostileCase c;
     c.label = "endless_zero_bytes_" + extension.substr(1);
@@ -336,6 +340,7 @@ std::vector<HostileCase> Cases() {
     c.withFileVelocities = refusedFirst || extension == ".xyz" ? kRefused : kFailed;
     cases.push_back(c);
   }
+#endif
   HostileCase blocked;
   blocked.label = "output_is_a_folder";
   blocked.inputName = "tocke.txt";
@@ -540,8 +545,10 @@ TEST(HostileLineTest, AnEndlessLineIsAFailedReadNotAnExhaustedMemory) {
   EXPECT_FALSE(reader.Failed());
 }
 
+#ifndef _WIN32
 // ---------------------------------------------------------------------------------------
-// The same files through koravin-cli: the exit status says how the run ended (0 finished,
+// The same files through koravin-cli (a POSIX shell and its exit statuses; the Windows
+// build's command line is checked by scripts/check-windows-cli.sh): the exit status says how the run ended (0 finished,
 // 1 refused or failed), and a crash or a sanitizer report is never one of them.
 
 // koravin-cli of the same build: <build>/cli/koravin-cli beside <build>/tests/run_tests.
@@ -608,6 +615,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileCliTest,
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace koravin::testing

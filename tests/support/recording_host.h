@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include "platform/host.h"
 
@@ -49,12 +53,20 @@ class RecordingHost : public Host {
   LocalDateTime now_;
 };
 
+inline long ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<long>(::getpid());
+#endif
+}
+
 // A fresh, empty folder for one test, removed when the object goes.
 class ScratchFolder {
  public:
   explicit ScratchFolder(std::string_view name)
       : path_(std::filesystem::temp_directory_path() /
-              ("koravin-" + std::string(name) + "-" + std::to_string(::getpid()))) {
+              ("koravin-" + std::string(name) + "-" + std::to_string(ProcessId()))) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
