@@ -2,19 +2,7 @@
 
 #include "platform/text_encoding.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define KORAVIN_ISATTY _isatty
-#define KORAVIN_FILENO _fileno
-#else
-#include <unistd.h>
-#define KORAVIN_ISATTY isatty
-#define KORAVIN_FILENO fileno
-#endif
-
 namespace koravin {
-
-bool IsTerminal(std::FILE* stream) { return KORAVIN_ISATTY(KORAVIN_FILENO(stream)) != 0; }
 
 std::string MessageBlock(std::string_view caption, std::string_view text) {
   if (!caption.empty() && caption.front() == ' ') caption.remove_prefix(1);
@@ -37,7 +25,7 @@ void ConsoleHost::ShowMessage(std::string_view caption, std::string_view text,
   ClearProgress();
   std::FILE* stream = icon == MessageIcon::Information ? out_ : err_;
   const std::string block = MessageBlock(caption, text);
-  std::fwrite(block.data(), 1, block.size(), stream);
+  WriteText(stream, block);
   std::fflush(stream);
 }
 
@@ -51,14 +39,14 @@ void ConsoleHost::ShowStatus(std::string_view text) {
   std::string line = "\r";
   line += Windows1250ToUtf8(text);
   line += "\x1b[K";
-  std::fwrite(line.data(), 1, line.size(), err_);
+  WriteText(err_, line);
   std::fflush(err_);
   progressShown_ = true;
 }
 
 void ConsoleHost::ClearProgress() {
   if (!progressShown_) return;
-  std::fputs("\r\x1b[K", err_);
+  WriteText(err_, "\r\x1b[K");
   std::fflush(err_);
   progressShown_ = false;
 }

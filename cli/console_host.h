@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/host.h"
 
 namespace koravin {
@@ -36,8 +37,5 @@ class ConsoleHost : public Host {
 // "<caption>: <text>" in UTF-8: the caption without its leading blank, the text without
 // its trailing blanks, and a line end.
 std::string MessageBlock(std::string_view caption, std::string_view text);
-
-// True when the stream is a terminal.
-bool IsTerminal(std::FILE* stream);
 
 }  // namespace koravin

@@ -184,6 +184,11 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   }
 }
 
+// An argument error in one line (it may quote an argument: UTF-8), and where to look.
+std::string UsageErrorLine(const char* what) {
+  return std::string("koravin-cli: ") + what + "\nTry 'koravin-cli --help'\n";
+}
+
 void AppendTwoDigits(std::string& out, std::int32_t value) {
   if (value >= 0 && value < 10) out += '0';
   out += std::to_string(value);
@@ -236,15 +241,15 @@ int Run(int argc, char** argv) {
   try {
     ParseArguments(app, argc, argv, LocalClockNow(), request);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(kHelp, stdout);
+    WriteText(stdout, kHelp);
     return 0;
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "koravin-cli: %s\nTry 'koravin-cli --help'\n", e.what());
+    WriteText(stderr, UsageErrorLine(e.what()));
     return kExitUsage;
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "koravin-cli: %s\nTry 'koravin-cli --help'\n", e.what());
+    WriteText(stderr, UsageErrorLine(e.what()));
     return kExitUsage;
   }
 
@@ -260,4 +265,12 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace koravin
 
-int main(int argc, char** argv) { return koravin::Run(argc, argv); }
+int main(int argc, char** argv) {
+  koravin::PrepareStandardStreams();
+  // UTF-8 arguments on every platform (on Windows from the wide command line).
+  std::vector<std::string> arguments = koravin::Utf8Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return koravin::Run(static_cast<int>(arguments.size()), pointers.data());
+}

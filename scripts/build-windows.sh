@@ -16,7 +16,7 @@ cmake --build "$build" -j"$jobs"
 # The tests' wine prefix (the one the toolchain file gives the emulator), made once.
 export WINEPREFIX
 WINEPREFIX=$(sed -n 's/^KORAVIN_WINEPREFIX:PATH=//p' "$build/CMakeCache.txt")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the wine prefix $WINEPREFIX" >&2
   wineboot -i >/dev/null 2>&1
