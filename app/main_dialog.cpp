@@ -337,8 +337,11 @@ void CMyKOLMDlg::AddAboutItemToSystemMenu() {
 
 #ifdef Q_OS_WIN
 bool CMyKOLMDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+  // Windows hands every message of the window here as a MSG; the low four bits of a
+  // system command's wParam are the system's own.
   const MSG* msg = static_cast<const MSG*>(message);
-  if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == kIdmAboutBox) {
+  if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
+      (msg->wParam & 0xFFF0) == kIdmAboutBox) {
     OnSysCommand(static_cast<int>(msg->wParam));
     *result = 0;
     return true;

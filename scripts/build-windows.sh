@@ -13,6 +13,17 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DKORAVIN_BUILD_DIALOG=OFF -DKORAVIN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
+# The dialog needs Qt for Windows, which Debian does not package. Its Windows-only code (the
+# system menu) is still compiled here, for syntax and types, against the MinGW-w64 Windows
+# headers and Debian's Qt headers (Q_OS_WIN follows the compiler).
+qt=$(find /usr/include -maxdepth 2 -type d -name qt6 | head -n1)
+if [ -n "$qt" ]; then
+  printf '%s\n' app/*.cpp | xargs -P "$jobs" -I{} x86_64-w64-mingw32-g++-posix -std=c++20 \
+    -fsyntax-only -Wall -Wextra -Wpedantic -Werror -Wno-attributes -isystem "$qt" \
+    -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" -I. {}
+  echo "The dialog's sources compile for Windows (syntax and types)"
+fi
+
 # The tests' wine prefix (the one the toolchain file gives the emulator), made once.
 export WINEPREFIX
 WINEPREFIX=$(sed -n 's/^KORAVIN_WINEPREFIX:PATH=//p' "$build/CMakeCache.txt")
