@@ -5,25 +5,35 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <utility>
+
 namespace koravin::app {
 
 namespace {
 
-// Qt's Slovenian translation was made when the standard buttons ("OK", "Cancel", "Open")
-// took their texts from QDialogButtonBox; Qt 6 asks QPlatformTheme for them. This
-// translator answers QPlatformTheme with the button box's translation of the same text.
-class StandardButtonTexts final : public QTranslator {
+// Qt's Slovenian translation was made before some of Qt's texts moved to other classes:
+// Qt 6 asks QPlatformTheme for the standard buttons ("OK", "Cancel", "Open"), once
+// QDialogButtonBox's, and QAbstractFileIconProvider for the file types ("Folder",
+// "Drive"), once QFileDialog's. This translator answers the new context with the
+// translation's text of the old one.
+class MovedTexts final : public QTranslator {
  public:
-  StandardButtonTexts(const QTranslator& qt, QObject* parent) : QTranslator(parent), qt_(qt) {}
+  MovedTexts(const QTranslator& qt, QObject* parent) : QTranslator(parent), qt_(qt) {}
 
   QString translate(const char* context, const char* sourceText, const char* disambiguation,
                     int n) const override {
-    if (qstrcmp(context, "QPlatformTheme") != 0) return QString();
-    return qt_.translate("QDialogButtonBox", sourceText, disambiguation, n);
+    for (const auto& [now, before] : kMoved) {
+      if (qstrcmp(context, now) == 0) return qt_.translate(before, sourceText, disambiguation, n);
+    }
+    return QString();
   }
   bool isEmpty() const override { return qt_.isEmpty(); }
 
  private:
+  static constexpr std::pair<const char*, const char*> kMoved[] = {
+      {"QPlatformTheme", "QDialogButtonBox"},
+      {"QAbstractFileIconProvider", "QFileDialog"},
+  };
   const QTranslator& qt_;
 };
 
@@ -46,8 +56,8 @@ bool InstallQtTranslation() {
     delete qt;
     return false;
   }
-  // The last installed is asked first: Qt's own translation before the button texts.
-  QCoreApplication::installTranslator(new StandardButtonTexts(*qt, application));
+  // The last installed is asked first: Qt's own translation before the moved texts.
+  QCoreApplication::installTranslator(new MovedTexts(*qt, application));
   QCoreApplication::installTranslator(qt);
   return true;
 }
