@@ -9,11 +9,12 @@ build=${KORAVIN_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ./scripts/build.sh "$build" "Building KORAVIN and its tests in $build/ (the first build takes a few minutes)"
 export QT_QPA_PLATFORM=offscreen
-tests=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)")
+cd "$build"
+tests=(ctest --output-on-failure -j"$(nproc)")
 if [ -t 1 ]; then
   "${tests[@]}" --progress
 else
   # The start and the pass of every test are left out.
   "${tests[@]}" | grep --line-buffered -Ev \
-    '^Internal ctest changing into directory|^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'
+    '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'
 fi
