@@ -322,6 +322,7 @@ TEST_F(CrdRun, OtherVelSpellingsAreTakenInNameOrder) {
     const std::string name = entry.path().filename().string();
     if (name != "Postaje.crd") listed.push_back(name);
   }
+  if (listed.size() < 2) GTEST_SKIP() << "this file system does not tell letter cases apart";
   // The first neighbours listed against name order; a folder listed by name has none.
   std::size_t first = 0;
   while (first + 2 < listed.size() && listed[first] < listed[first + 1]) ++first;
