@@ -53,7 +53,7 @@ const std::string& ExplanationText() {
       "Program KORAVIN omogoča časovno odvisne transformacije koordinat med aktualno "
       "slovensko realizacijo ETRS89 (D17, ki je potrjena s strani EUREF, oziroma D96-17, ki "
       "je v praksi uveljavljena pragmatična rešitev) in izbrano realizacijo ITRS (ITRF2000, "
-      "ITRF2005, ITRF2008 ali ITRF2014).");
+      "ITRF2005, ITRF2008, ITRF2014 ali ITRF2020).");
 }
 
 const std::string& ApplicationTitle() { return KORAVIN_TEXT("KORAVIN"); }

@@ -63,7 +63,7 @@ struct ControlTemplate {
 const std::array<ControlTemplate, 36> kMainTemplate = {{
     {Kind::Option, kIdD9617, nullptr, " D96-17", 27, 19, 127, 10},
     {Kind::Option, kIdD17, nullptr, " D17 (ETRF2000)", 27, 34, 127, 10},
-    {Kind::DisabledOption, kIdItrf2020, nullptr, " ITRF2020", 180, 19, 127, 10},
+    {Kind::Option, kIdItrf2020, nullptr, " ITRF2020", 180, 19, 127, 10},
     {Kind::Option, kIdItrf2014, nullptr, " ITRF2014", 180, 35, 127, 10},
     {Kind::Option, kIdItrf2008, nullptr, " ITRF2008", 180, 51, 127, 10},
     {Kind::Option, kIdItrf2005, nullptr, " ITRF2005", 180, 67, 127, 10},

@@ -38,10 +38,11 @@ std::optional<Frame> FrameByName(std::string name) {
   }
   if (name == "D96-17") return Frame{EtrsRealization::D96_17, ItrsRealization::None};
   if (name == "D17") return Frame{EtrsRealization::D17, ItrsRealization::None};
-  if (name == "ITRF2000") return Frame{EtrsRealization::None, ItrsRealization::Itrf2000};
-  if (name == "ITRF2005") return Frame{EtrsRealization::None, ItrsRealization::Itrf2005};
-  if (name == "ITRF2008") return Frame{EtrsRealization::None, ItrsRealization::Itrf2008};
-  if (name == "ITRF2014") return Frame{EtrsRealization::None, ItrsRealization::Itrf2014};
+  for (const ItrsRealization itrs :
+       {ItrsRealization::Itrf2000, ItrsRealization::Itrf2005, ItrsRealization::Itrf2008,
+        ItrsRealization::Itrf2014, ItrsRealization::Itrf2020}) {
+    if (name == ItrsName(itrs)) return Frame{EtrsRealization::None, itrs};
+  }
   return std::nullopt;
 }
 
@@ -83,7 +84,8 @@ constexpr const char* kHelp =
     "       koravin-cli --help | --version\n"
     "\n"
     "Transforms files of geocentric coordinates between an ETRS89 realization of Slovenia\n"
-    "(D96-17, D17) and an ITRS realization (ITRF2000, ITRF2005, ITRF2008, ITRF2014).\n"
+    "(D96-17, D17) and an ITRS realization (ITRF2000, ITRF2005, ITRF2008, ITRF2014,\n"
+    "ITRF2020).\n"
     "Each INPUT (.csv, .txt, .prn, .xyz, .asc or .crd) is a run of its own, in the order\n"
     "given, with the same settings; its output and its report (.rep) are written beside it.\n"
     "Notices go to standard output, warnings and errors to standard error.\n"
@@ -91,7 +93,8 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --from FRAME            source frame (default D96-17)\n"
     "  --to FRAME              target frame (default ITRF2014); FRAME is D96-17, D17,\n"
-    "                          ITRF2000, ITRF2005, ITRF2008 or ITRF2014 in any letter case,\n"
+    "                          ITRF2000, ITRF2005, ITRF2008, ITRF2014 or ITRF2020 in any\n"
+    "                          letter case,\n"
     "                          one of the two an ETRS89 realization, the other an ITRS one\n"
     "  --date YYYY-MM-DD       date of determination (UTC); default today, and a notice\n"
     "                          says which date, time and epoch the runs use\n"

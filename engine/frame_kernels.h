@@ -35,7 +35,7 @@ struct EtrfFactors {
   Vector3 translation;            // T, m
 };
 
-// ITRF2005/2008/2014 <-> ITRF2000 at one epoch t, with delta = t - t_ref.
+// ITRF2005/2008/2014/2020 <-> ITRF2000 at one epoch t, with delta = t - t_ref.
 struct ItrfFactors {
   double scaleFactor;               // 1 + D + delta*D-dot
   double scaleFactorReciprocal;     // 1 / (1 + D + delta*D-dot)
@@ -57,6 +57,7 @@ struct D17EpochFactors {
   ItrfFactors itrf2005;
   ItrfFactors itrf2008;
   ItrfFactors itrf2014;
+  ItrfFactors itrf2020;
 };
 const D17EpochFactors& FactorsAtD17Epoch();
 

@@ -39,6 +39,7 @@ enum class FramePair : std::size_t {
   Itrf2005ToItrf2000 = 2,
   Itrf2008ToItrf2000 = 3,
   Itrf2014ToItrf2000 = 4,
+  Itrf2020ToItrf2000 = 5,
 };
 
 namespace detail {
@@ -47,7 +48,7 @@ constexpr Vector3 Mas(double a, double b, double c) {
 }
 }  // namespace detail
 
-inline constexpr std::array<HelmertParameters, 5> kFramePairParameters = {{
+inline constexpr std::array<HelmertParameters, 6> kFramePairParameters = {{
     // D17 -> D96-17: fixed similarity without scale; no rates, no epoch.
     // T = (236.635, -98.535, -201.265) mm; R = (17.79, -3.673, 24.3695) mas.
     {{0.236635, -0.098535, -0.201265}, {0.0, 0.0, 0.0}, 0.0, 0.0,
@@ -68,6 +69,10 @@ inline constexpr std::array<HelmertParameters, 5> kFramePairParameters = {{
     // T = (0.7, 1.2, -26.1) mm, T-dot = (0.1, 0.1, -1.9) mm/yr, D = 2.12 ppb, D-dot = 0.11 ppb/yr.
     {{0.0007, 0.0012, -0.0261}, {0.0001, 0.0001, -0.0019}, 2.12e-9, 1.1e-10, {0.0, 0.0, 0.0},
      {0.0, 0.0, 0.0}, 2010.0, 2010.0},
+    // ITRF2020 -> ITRF2000, IERS (the ITRF2020 parameters to past ITRFs); t_ref 2015.0.
+    // T = (-0.2, 0.8, -34.2) mm, T-dot = (0.1, 0.0, -1.7) mm/yr, D = 2.25 ppb, D-dot = 0.11 ppb/yr.
+    {{-0.0002, 0.0008, -0.0342}, {0.0001, 0.0, -0.0017}, 2.25e-9, 1.1e-10, {0.0, 0.0, 0.0},
+     {0.0, 0.0, 0.0}, 2015.0, 2015.0},
 }};
 
 constexpr const HelmertParameters& ParametersOf(FramePair pair) {

@@ -5,7 +5,7 @@
 //     (EUREF set; t in decimal years)
 //   ITRFyyyy -> ITRF2000      X' = (1 + D + d*D-dot)*X + T + d*T-dot
 //                             V' = (1 - d*D-dot)*V + D-dot*X + T-dot,  d = t - t_ref
-//     (IERS sets for ITRF2005, ITRF2008, ITRF2014)
+//     (IERS sets for ITRF2005, ITRF2008, ITRF2014, ITRF2020)
 //
 // The opposite member of each pair solves the same relation exactly (3x3 inverse or a
 // division); no inverse is formed by changing the parameters' signs. Rate terms are always
@@ -64,6 +64,7 @@ const ItrfFactors& ItrfFactorsAtD17Epoch(FramePair pair) {
   switch (pair) {
     case FramePair::Itrf2005ToItrf2000: return factors.itrf2005;
     case FramePair::Itrf2008ToItrf2000: return factors.itrf2008;
+    case FramePair::Itrf2020ToItrf2000: return factors.itrf2020;
     default: return factors.itrf2014;
   }
 }
@@ -124,6 +125,7 @@ const D17EpochFactors& FactorsAtD17Epoch() {
       MakeItrfFactors(FramePair::Itrf2005ToItrf2000, D17Epoch),
       MakeItrfFactors(FramePair::Itrf2008ToItrf2000, D17Epoch),
       MakeItrfFactors(FramePair::Itrf2014ToItrf2000, D17Epoch),
+      MakeItrfFactors(FramePair::Itrf2020ToItrf2000, D17Epoch),
   };
   return kFactors;
 }
@@ -151,6 +153,9 @@ PointState StepItrf2008ToItrf2000(PointState p, double t) {
 PointState StepItrf2014ToItrf2000(PointState p, double t) {
   return ItrfForward(p, t, FramePair::Itrf2014ToItrf2000);
 }
+PointState StepItrf2020ToItrf2000(PointState p, double t) {
+  return ItrfForward(p, t, FramePair::Itrf2020ToItrf2000);
+}
 PointState StepItrf2000ToItrf2005(PointState p, double t) {
   return ItrfInverse(p, t, FramePair::Itrf2005ToItrf2000);
 }
@@ -159,6 +164,9 @@ PointState StepItrf2000ToItrf2008(PointState p, double t) {
 }
 PointState StepItrf2000ToItrf2014(PointState p, double t) {
   return ItrfInverse(p, t, FramePair::Itrf2014ToItrf2000);
+}
+PointState StepItrf2000ToItrf2020(PointState p, double t) {
+  return ItrfInverse(p, t, FramePair::Itrf2020ToItrf2000);
 }
 
 PointState PropagateToEpoch(PointState p, double t1, double t2) {

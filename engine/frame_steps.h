@@ -13,9 +13,11 @@ PointState StepEtrf2000ToItrf2000(PointState p, double t);
 PointState StepItrf2005ToItrf2000(PointState p, double t);
 PointState StepItrf2008ToItrf2000(PointState p, double t);
 PointState StepItrf2014ToItrf2000(PointState p, double t);
+PointState StepItrf2020ToItrf2000(PointState p, double t);
 PointState StepItrf2000ToItrf2005(PointState p, double t);
 PointState StepItrf2000ToItrf2008(PointState p, double t);
 PointState StepItrf2000ToItrf2014(PointState p, double t);
+PointState StepItrf2000ToItrf2020(PointState p, double t);
 // Moves the position from epoch t1 to t2 along the velocity; velocity unchanged.
 PointState PropagateToEpoch(PointState p, double t1, double t2);
 

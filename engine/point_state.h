@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace koravin {
 
@@ -25,7 +26,7 @@ enum class ItrsRealization : std::int32_t {
   Itrf2005 = 2,
   Itrf2008 = 3,
   Itrf2014 = 4,
-  Itrf2020 = 5,  // a disabled dialog choice only; never reaches the engine
+  Itrf2020 = 5,
 };
 enum class Direction : std::int32_t { None = 0, EtrsToItrs = 1, ItrsToEtrs = 2 };
 enum class VelocitySource : std::int32_t {
@@ -33,6 +34,25 @@ enum class VelocitySource : std::int32_t {
   FromFile = 1,
   FromModel = 2,  // a disabled dialog choice only; never reaches the engine
 };
+
+// The realization's name as every text writes it (labels, file names, headers). Any code
+// other than 2..5 is ITRF2000, the hub of the ITRS side, as in the chain.
+constexpr std::string_view ItrsName(ItrsRealization itrs) {
+  switch (itrs) {
+    case ItrsRealization::Itrf2005: return "ITRF2005";
+    case ItrsRealization::Itrf2008: return "ITRF2008";
+    case ItrsRealization::Itrf2014: return "ITRF2014";
+    case ItrsRealization::Itrf2020: return "ITRF2020";
+    default: return "ITRF2000";
+  }
+}
+
+// Whether the chain links the realization with ITRF2000 by a step of its own: every code
+// of 2..5; ITRF2000 (and any other code) is the hub itself.
+constexpr bool HasItrfStep(ItrsRealization itrs) {
+  return itrs == ItrsRealization::Itrf2005 || itrs == ItrsRealization::Itrf2008 ||
+         itrs == ItrsRealization::Itrf2014 || itrs == ItrsRealization::Itrf2020;
+}
 
 // Reference epoch of D17 (decimal year): 1 October 2016, 10:10:00 UTC, day 275
 // of a 366-day year. Texts call it "2016.75"; computations use this value.

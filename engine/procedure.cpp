@@ -30,20 +30,6 @@ void AppendLine(std::string& out, std::string_view text) {
   out.append(kLineEnd);
 }
 
-std::string_view ItrfName(ItrsRealization itrs) {
-  switch (itrs) {
-    case ItrsRealization::Itrf2014: return "ITRF2014";
-    case ItrsRealization::Itrf2008: return "ITRF2008";
-    case ItrsRealization::Itrf2005: return "ITRF2005";
-    default: return "ITRF2000";
-  }
-}
-
-bool HasItrfStep(ItrsRealization itrs) {
-  return itrs == ItrsRealization::Itrf2005 || itrs == ItrsRealization::Itrf2008 ||
-         itrs == ItrsRealization::Itrf2014;
-}
-
 }  // namespace
 
 void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
@@ -54,13 +40,13 @@ void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itr
                                                : "ETRS89 D17/XYZ (ETRF2000/XYZ)");
     return;
   }
-  out.append(ItrfName(itrs));
+  out.append(ItrsName(itrs));
   out.append("/XYZ");
 }
 
 void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
                     Direction direction, double epoch) {
-  const std::string_view itrf = ItrfName(itrs);
+  const std::string_view itrf = ItrsName(itrs);
   if (direction == Direction::EtrsToItrs) {
     if (etrs == EtrsRealization::D96_17) {
       AppendLine(out, " - transformacija koordinat: ETRS89 D96-17 --> ETRS89 D17 (ETRF2000@2016.75)");

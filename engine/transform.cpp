@@ -32,19 +32,16 @@ const ItrfFactors* ItrfFactorsAtD17Epoch(ItrsRealization itrs) {
     case ItrsRealization::Itrf2005: return &factors.itrf2005;
     case ItrsRealization::Itrf2008: return &factors.itrf2008;
     case ItrsRealization::Itrf2014: return &factors.itrf2014;
+    case ItrsRealization::Itrf2020: return &factors.itrf2020;
     default: return nullptr;
   }
-}
-
-bool HasItrfStep(ItrsRealization itrs) {
-  return itrs == ItrsRealization::Itrf2005 || itrs == ItrsRealization::Itrf2008 ||
-         itrs == ItrsRealization::Itrf2014;
 }
 
 FramePair ItrfPairOf(ItrsRealization itrs) {
   switch (itrs) {
     case ItrsRealization::Itrf2005: return FramePair::Itrf2005ToItrf2000;
     case ItrsRealization::Itrf2008: return FramePair::Itrf2008ToItrf2000;
+    case ItrsRealization::Itrf2020: return FramePair::Itrf2020ToItrf2000;
     default: return FramePair::Itrf2014ToItrf2000;
   }
 }

@@ -41,13 +41,32 @@ std::string_view Columns(std::string_view line, std::size_t first, std::size_t c
   return line.substr(first, count);
 }
 
-std::string_view ItrsName(ItrsRealization itrs) {
-  switch (itrs) {
-    case ItrsRealization::Itrf2005: return "ITRF2005";
-    case ItrsRealization::Itrf2008: return "ITRF2008";
-    case ItrsRealization::Itrf2014: return "ITRF2014";
-    default: return "ITRF2000";
+// The IGS realizations and the ITRF each is aligned to.
+struct IgsName {
+  std::string_view igs;
+  std::string_view itrf;
+};
+constexpr std::array<IgsName, 9> kIgsNames = {{
+    {"IGS20", "ITRF2020"},
+    {"IGB20", "ITRF2020"},
+    {"IGS14", "ITRF2014"},
+    {"IGB14", "ITRF2014"},
+    {"IGS08", "ITRF2008"},
+    {"IGB08", "ITRF2008"},
+    {"IGS05", "ITRF2005"},
+    {"IGS00", "ITRF2000"},
+    {"IGB00", "ITRF2000"},
+}};
+
+// Reads a run of digits at `at` into `value`: at least one, at most `maxDigits`.
+bool ReadDigits(std::string_view text, std::size_t& at, std::size_t maxDigits, int& value) {
+  const std::size_t start = at;
+  value = 0;
+  while (at < text.size() && at - start < maxDigits && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + (text[at] - '0');
+    ++at;
   }
+  return at > start;
 }
 
 std::string_view EtrsLabel(EtrsRealization etrs) {
@@ -127,6 +146,31 @@ std::string_view ExpectedSourceFrame(ItrsRealization itrs, Direction direction) 
   return direction == Direction::EtrsToItrs ? std::string_view("ETRF2000") : ItrsName(itrs);
 }
 
+bool DatumNamesFrame(std::string_view datum, std::string_view frame) {
+  if (EqualsIgnoringAsciiCase(datum, frame)) return true;
+  for (const IgsName& name : kIgsNames) {
+    if (EqualsIgnoringAsciiCase(datum, name.igs)) return name.itrf == frame;
+  }
+  return false;
+}
+
+std::optional<BerneseDate> ReadBerneseEpochDate(std::string_view line3) {
+  constexpr std::string_view kEpoch = "EPOCH:";
+  std::size_t at = line3.find(kEpoch);
+  if (at == std::string_view::npos) return std::nullopt;
+  at += kEpoch.size();
+  while (at < line3.size() && (line3[at] == ' ' || line3[at] == '\t')) ++at;
+  BerneseDate date;
+  const bool read = ReadDigits(line3, at, 4, date.year) && at < line3.size() &&
+                    line3[at++] == '-' && ReadDigits(line3, at, 2, date.month) &&
+                    at < line3.size() && line3[at++] == '-' && ReadDigits(line3, at, 2, date.day);
+  const bool ended = at == line3.size() || line3[at] == ' ' || line3[at] == '\t';
+  if (!read || !ended || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) {
+    return std::nullopt;
+  }
+  return date;
+}
+
 BerneseHeaderCheck CheckBerneseHeadLines(const BerneseHeadLines& lines,
                                          std::string_view expectedFrame) {
   BerneseHeaderCheck check;
@@ -134,7 +178,8 @@ BerneseHeaderCheck CheckBerneseHeadLines(const BerneseHeadLines& lines,
     check.verdict = BerneseHeaderVerdict::NoDashes;
     return check;
   }
-  check.frameMatches = EqualsIgnoringAsciiCase(Word(lines[2], 4), expectedFrame);
+  check.frameMatches = DatumNamesFrame(Word(lines[2], 4), expectedFrame);
+  check.epochDate = ReadBerneseEpochDate(lines[2]);
   if (!EqualsIgnoringAsciiCase(Word(lines[4], 1), "NUM")) {
     check.verdict = BerneseHeaderVerdict::NoColumnHeading;
     return check;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,17 +63,37 @@ enum class BerneseHeaderVerdict {
   BadFirstStation,    // line 7: number not a non-zero integer, or no '.' at 30, 45, 60
 };
 
+// A calendar date as line 3 gives the epoch of the coordinates.
+struct BerneseDate {
+  int year = 0;
+  int month = 0;  // 1 = January
+  int day = 0;
+  friend bool operator==(const BerneseDate&, const BerneseDate&) = default;
+};
+
 struct BerneseHeaderCheck {
   BerneseHeaderVerdict verdict = BerneseHeaderVerdict::Accepted;
-  // Whether word 4 of line 3 names the expected frame; meaningful unless NoDashes,
-  // which is decided before line 3 is looked at.
+  // Whether word 4 of line 3 names the expected frame (DatumNamesFrame); meaningful
+  // unless NoDashes, which is decided before line 3 is looked at.
   bool frameMatches = true;
+  // The date of the EPOCH of line 3, when it can be read; likewise unless NoDashes.
+  std::optional<BerneseDate> epochDate;
   // Word 1 of line 7 as read, for the message of BadFirstStation.
   std::string firstStationNumber;
 };
 
 // "ETRF2000" when the run starts from ETRS89, else the ITRS realization's name.
 std::string_view ExpectedSourceFrame(ItrsRealization itrs, Direction direction);
+
+// Whether a datum name of line 3 (word 4) names `frame`, without regard to letter case.
+// The IGS realizations stand for the ITRF they are aligned to: IGS20 and IGb20 for
+// ITRF2020, IGS14 and IGb14 for ITRF2014, IGS08 and IGb08 for ITRF2008, IGS05 for
+// ITRF2005, IGS00 and IGb00 for ITRF2000.
+bool DatumNamesFrame(std::string_view datum, std::string_view frame);
+
+// The date of "EPOCH: YYYY-MM-DD hh:mm:ss" in line 3; nothing when the line has no
+// EPOCH or its date does not read as year-month-day with a month of 1-12 and a day of 1-31.
+std::optional<BerneseDate> ReadBerneseEpochDate(std::string_view line3);
 
 BerneseHeaderCheck CheckBerneseHeadLines(const BerneseHeadLines& lines,
                                          std::string_view expectedFrame);

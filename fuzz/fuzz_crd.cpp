@@ -14,12 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   BerneseHeadLines head;
   for (std::size_t i = 0; i < head.size() && i < lines.size(); ++i) head[i].assign(lines[i]);
-  for (const std::string_view frame : {"ETRF2000", "ITRF2014"}) {
+  for (const std::string_view frame : {"ETRF2000", "ITRF2014", "ITRF2020"}) {
     const BerneseHeaderCheck check = CheckBerneseHeadLines(head, frame);
     if (check.verdict == BerneseHeaderVerdict::BadFirstStation) {
       KORAVIN_FUZZ_CHECK(check.firstStationNumber.size() <= head[6].size());
     } else {
       KORAVIN_FUZZ_CHECK(check.firstStationNumber.empty());
+    }
+    if (check.epochDate) {
+      KORAVIN_FUZZ_CHECK(check.epochDate->month >= 1 && check.epochDate->month <= 12);
+      KORAVIN_FUZZ_CHECK(check.epochDate->day >= 1 && check.epochDate->day <= 31);
     }
   }
 

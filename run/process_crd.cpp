@@ -1,5 +1,6 @@
 // The Bernese kind end to end: header checks of the CRD file (and, with velocities from
 // the input, of its VEL companion), then one CRD line and one VEL line per station.
+#include <optional>
 #include <string>
 
 #include "files/crd_format.h"
@@ -26,15 +27,16 @@ std::string BadHeaderMessage(std::string_view displayName) {
 
 // Reads and tests the six header lines and the first station line of an open CRD or VEL
 // file. A mismatch of the frame only warns; every other fault closes the file, shows its
-// message and refuses the run. True when the run goes on.
-bool CheckBerneseHeader(RunContext& context, LineReader& input, std::string_view displayName) {
+// message and refuses the run. The check when the run goes on, nothing when it stops.
+std::optional<BerneseHeaderCheck> CheckBerneseHeader(RunContext& context, LineReader& input,
+                                                     std::string_view displayName) {
   const RunSettings& settings = context.session.settings;
   const BerneseHeadLines lines = ReadBerneseHeadLines(input);
   if (input.Failed()) {
     input.Close();
     context.ShowCannotRead(displayName);
     context.ShowStatus("");
-    return false;
+    return std::nullopt;
   }
   const std::string_view expected =
       ExpectedSourceFrame(settings.itrsRealization, settings.direction);
@@ -43,7 +45,7 @@ bool CheckBerneseHeader(RunContext& context, LineReader& input, std::string_view
   if (check.verdict == BerneseHeaderVerdict::NoDashes) {
     input.Close();
     RefuseKeepingChoice(context, BadHeaderMessage(displayName));
-    return false;
+    return std::nullopt;
   }
   if (!check.frameMatches) {
     context.ShowWarning(KORAVIN_TEXT("Izvorni referenčni sestav v datoteki ") +
@@ -54,16 +56,33 @@ bool CheckBerneseHeader(RunContext& context, LineReader& input, std::string_view
     case BerneseHeaderVerdict::NoColumnHeading:
       input.Close();
       RefuseKeepingChoice(context, BadHeaderMessage(displayName));
-      return false;
+      return std::nullopt;
     case BerneseHeaderVerdict::BadFirstStation:
       input.Close();
       RefuseKeepingChoice(context, "Oblika vhodne datoteke " + std::string(displayName) +
                                        KORAVIN_TEXT(" ni ustrezna!\nNeustrezen zapis že pri ") +
                                        check.firstStationNumber + KORAVIN_TEXT(". točki."));
-      return false;
+      return std::nullopt;
     default:
-      return true;
+      return check;
   }
+}
+
+// From ITRS the input's coordinates hold at the EPOCH of its line 3, and the chain moves
+// them from the date of determination: a station transformed for the wrong date is off by
+// its velocity times the difference, centimetres within a few years. A differing date is
+// pointed out once; the run goes on.
+void WarnOfDifferentEpoch(RunContext& context, const std::optional<BerneseDate>& epoch) {
+  const Session& session = context.session;
+  if (session.settings.direction != Direction::ItrsToEtrs || !epoch) return;
+  const DeterminationTime& t = session.time;
+  if (*epoch == BerneseDate{t.year, t.month, t.day}) return;
+  std::string text = "Epoha koordinat v datoteki " + session.settings.inputName + " je ";
+  AppendDate(text, epoch->day, epoch->month, epoch->year);
+  text += KORAVIN_TEXT(", dan določitve koordinat pa ");
+  AppendDate(text, t.day, t.month, t.year);
+  text += KORAVIN_TEXT(".   \nPreveri dan določitve koordinat (oz. glavo datoteke)!   ");
+  context.ShowWarning(text);
 }
 
 // Opens and checks the VEL companion and reads its stations into `index`.
@@ -107,8 +126,11 @@ KindEnd ProcessCrdFile(RunContext& context) {
   context.ShowCheckingStatus();
   LineReader input;
   if (!context.OpenInput(input)) return KindEnd::Refused;
-  if (!CheckBerneseHeader(context, input, settings.inputName)) return KindEnd::Refused;
+  const std::optional<BerneseHeaderCheck> inputHeader =
+      CheckBerneseHeader(context, input, settings.inputName);
+  if (!inputHeader) return KindEnd::Refused;
   input.Close();
+  WarnOfDifferentEpoch(context, inputHeader->epochDate);
 
   // The companion's names, formed as soon as the CRD header is accepted.
   const std::string velocityInputPath = FindCompanionVelPath(settings.inputPath);

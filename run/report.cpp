@@ -22,14 +22,6 @@ void AppendTwoDigits(std::string& out, int value) {
   AppendInteger(out, value);
 }
 
-void AppendDate(std::string& out, int day, int month, int year) {
-  AppendTwoDigits(out, day);
-  out += '.';
-  AppendTwoDigits(out, month);
-  out += '.';
-  AppendInteger(out, year);
-}
-
 // The texts of the summary that depend on the form of a count.
 struct SummaryForms {
   std::string_view lead;         // "Transformirana je bila "
@@ -53,6 +45,14 @@ SummaryForms FormsOf(CountFormKind form) {
 }
 
 }  // namespace
+
+void AppendDate(std::string& out, int day, int month, int year) {
+  AppendTwoDigits(out, day);
+  out += '.';
+  AppendTwoDigits(out, month);
+  out += '.';
+  AppendInteger(out, year);
+}
 
 bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                                const RunFileNames& names, const LocalDateTime& now) {

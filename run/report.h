@@ -35,6 +35,9 @@ struct OutsideTexts {
   std::uint64_t lineNumber = 0;  // XYZ/ASC: the input line, from 1
 };
 
+// A date as the program's texts write it: "05.03.2021".
+void AppendDate(std::string& out, int day, int month, int year);
+
 class Report {
  public:
   // Creates the report anew and writes the header; false if it cannot be created.

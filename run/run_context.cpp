@@ -41,16 +41,7 @@ std::string MakeTargetSuffix(const RunSettings& settings) {
   if (settings.direction == Direction::ItrsToEtrs) {
     return settings.etrsRealization == EtrsRealization::D96_17 ? "_D96-17" : "_D17";
   }
-  switch (settings.itrsRealization) {
-    case ItrsRealization::Itrf2014:
-      return "_ITRF2014";
-    case ItrsRealization::Itrf2008:
-      return "_ITRF2008";
-    case ItrsRealization::Itrf2005:
-      return "_ITRF2005";
-    default:
-      return "_ITRF2000";
-  }
+  return "_" + std::string(ItrsName(settings.itrsRealization));
 }
 
 namespace {

@@ -73,8 +73,8 @@ void WithAboutBox(const std::function<void()>& open, const std::function<void(QD
 const char* const kExplanation =
     "Program KORAVIN omogoča časovno odvisne transformacije koordinat med aktualno slovensko "
     "realizacijo ETRS89 (D17, ki je potrjena s strani EUREF, oziroma D96-17, ki je v praksi "
-    "uveljavljena pragmatična rešitev) in izbrano realizacijo ITRS (ITRF2000, ITRF2005, ITRF2008 "
-    "ali ITRF2014).";
+    "uveljavljena pragmatična rešitev) in izbrano realizacijo ITRS (ITRF2000, ITRF2005, ITRF2008, "
+    "ITRF2014 ali ITRF2020).";
 
 TEST_F(DialogTest, AboutBoxExplainsOnQuestionMarkAndOnEscape) {
   bool seen = false;

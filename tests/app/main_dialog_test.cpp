@@ -67,7 +67,7 @@ TEST_F(DialogTest, ControlsCarryTheirTextsAndStates) {
   const Case buttons[] = {
       {kIdD9617, " D96-17", true},
       {kIdD17, " D17 (ETRF2000)", true},
-      {kIdItrf2020, " ITRF2020", false},
+      {kIdItrf2020, " ITRF2020", true},
       {kIdItrf2014, " ITRF2014", true},
       {kIdItrf2008, " ITRF2008", true},
       {kIdItrf2005, " ITRF2005", true},
@@ -113,14 +113,14 @@ TEST_F(DialogTest, TabVisitsTheEnabledControlsInTemplateOrder) {
   std::vector<QString> visited;
   QWidget* current = Control(kIdD9617);
   current->setFocus();
-  for (int i = 0; i < 21; ++i) {
+  for (int i = 0; i < 22; ++i) {
     visited.push_back(QApplication::focusWidget()->objectName());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
   const std::vector<QString> expected = {
-      "ctl1006", "ctl1007", "ctl1015", "ctl1027", "ctl1026", "ctl1016", "ctl1004",
-      "ctl1005", "ctl1010", "ctl1011", "ctl1012", "ctl1013", "ctl1008", "ctl1009",
-      "ctl1020", "ctl1017", "ctl1000", "ctl1",    "ctl2",    "ctl1001", "ctl1006"};
+      "ctl1006", "ctl1007", "ctl1028", "ctl1015", "ctl1027", "ctl1026", "ctl1016", "ctl1004",
+      "ctl1005", "ctl1010", "ctl1011", "ctl1012", "ctl1013", "ctl1008", "ctl1009", "ctl1020",
+      "ctl1017", "ctl1000", "ctl1",    "ctl2",    "ctl1001", "ctl1006"};
   EXPECT_EQ(visited, expected);
 }
 

@@ -46,10 +46,10 @@ const OptionCase kFromStart[] = {
     {kIdVelocitiesFromFile, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdVelocitiesFromFile},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::FromFile},
-    // Disabled for the life of the dialog: a click does nothing.
-    {kIdItrf2020, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+    {kIdItrf2020, {kIdD9617, kIdItrf2020, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2020, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
+    // Disabled for the life of the dialog: a click does nothing.
     {kIdVelocityModel, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
@@ -87,9 +87,12 @@ TEST_F(DialogTest, KeyboardChoosesLikeAClick) {
   EXPECT_EQ(QApplication::focusWidget(), Control(kIdD17));
   EXPECT_EQ(settings().etrsRealization, EtrsRealization::D17);
 
-  // The disabled ITRF2020 is passed over.
+  // One group: the arrows go on into the ITRS box, whose first choice is ITRF2020.
   QTest::keyClick(Control(kIdD17), Qt::Key_Right);
-  EXPECT_EQ(QApplication::focusWidget(), Control(kIdItrf2014));
+  EXPECT_EQ(QApplication::focusWidget(), Control(kIdItrf2020));
+  EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2020);
+  QTest::keyClick(Control(kIdItrf2020), Qt::Key_Down);
+  EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2014);
   QTest::keyClick(Control(kIdItrf2014), Qt::Key_Down);
   EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2008);
   QTest::keyClick(Control(kIdItrf2008), Qt::Key_Up);

@@ -98,12 +98,13 @@ inline PointState Propagate(PointState p, double t1, double t2) {
 inline FramePair PairOf(ItrsRealization itrs) {
   return itrs == ItrsRealization::Itrf2005   ? FramePair::Itrf2005ToItrf2000
          : itrs == ItrsRealization::Itrf2008 ? FramePair::Itrf2008ToItrf2000
+         : itrs == ItrsRealization::Itrf2020 ? FramePair::Itrf2020ToItrf2000
                                              : FramePair::Itrf2014ToItrf2000;
 }
 
-inline bool HasItrfStep(ItrsRealization itrs) {
+inline bool HasStepToItrf2000(ItrsRealization itrs) {
   return itrs == ItrsRealization::Itrf2005 || itrs == ItrsRealization::Itrf2008 ||
-         itrs == ItrsRealization::Itrf2014;
+         itrs == ItrsRealization::Itrf2014 || itrs == ItrsRealization::Itrf2020;
 }
 
 // The chain, step by step as it is described, recursion included.
@@ -115,12 +116,12 @@ inline PointState TransformPoint(TransformRequest r) {
     if (r.etrs == EtrsRealization::D96_17) p = D96_17ToD17(p);
     if (r.velocitySource != VelocitySource::FromFile) p.VX = p.VY = p.VZ = 0.0;
     p = Etrf2000ToItrf2000(p, t0);
-    if (HasItrfStep(r.itrs)) p = Itrf2000ToItrf(p, t0, PairOf(r.itrs));
+    if (HasStepToItrf2000(r.itrs)) p = Itrf2000ToItrf(p, t0, PairOf(r.itrs));
     return Propagate(p, t0, t);
   }
   if (r.velocitySource == VelocitySource::FromFile) {
     PointState p = Propagate(r.point, t, t0);
-    if (HasItrfStep(r.itrs)) p = ItrfToItrf2000(p, t0, PairOf(r.itrs));
+    if (HasStepToItrf2000(r.itrs)) p = ItrfToItrf2000(p, t0, PairOf(r.itrs));
     p = Itrf2000ToEtrf2000(p, t0);
     if (r.etrs == EtrsRealization::D96_17) p = D17ToD96_17(p);
     return p;

@@ -14,6 +14,7 @@ constexpr ItrsRealization k2000 = ItrsRealization::Itrf2000;
 constexpr ItrsRealization k2005 = ItrsRealization::Itrf2005;
 constexpr ItrsRealization k2008 = ItrsRealization::Itrf2008;
 constexpr ItrsRealization k2014 = ItrsRealization::Itrf2014;
+constexpr ItrsRealization k2020 = ItrsRealization::Itrf2020;
 constexpr Direction kToItrs = Direction::EtrsToItrs;
 constexpr Direction kToEtrs = Direction::ItrsToEtrs;
 
@@ -66,6 +67,15 @@ TEST(WriteProcedure, LinesOfEveryChain) {
         " - transformacija koordinat in hitrosti: ITRF2014@2016.75 --> ITRF2000@2016.75",
         " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ETRF2000@2016.75 (ETRS89 D17)",
         " - transformacija koordinat: ETRS89 D17 --> ETRS89 D96-17"}},
+      {"D96-17 -> ITRF2020", kD96, k2020, kToItrs, 2023.4,
+       {" - transformacija koordinat: ETRS89 D96-17 --> ETRS89 D17 (ETRF2000@2016.75)",
+        " - transformacija koordinat in hitrosti: ETRF2000@2016.75 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ITRF2020@2016.75",
+        " - transformacija koordinat: ITRF2020@2016.75 --> ITRF2020@2023.400"}},
+      {"ITRF2020 -> D17", kD17, k2020, kToEtrs, 2015.0,
+       {" - transformacija koordinat: ITRF2020@2015.000 --> ITRF2020@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2020@2016.75 --> ITRF2000@2016.75",
+        " - transformacija koordinat in hitrosti: ITRF2000@2016.75 --> ETRF2000@2016.75 (ETRS89 D17)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +98,8 @@ TEST(WriteFrameLabel, SourceAndTargetChangePlacesWithTheDirection) {
       {kD17, k2014, kToItrs, "ETRS89 D17/XYZ (ETRF2000/XYZ)", "ITRF2014/XYZ"},
       {kD17, k2005, kToEtrs, "ITRF2005/XYZ", "ETRS89 D17/XYZ (ETRF2000/XYZ)"},
       {kD17, k2000, kToItrs, "ETRS89 D17/XYZ (ETRF2000/XYZ)", "ITRF2000/XYZ"},
+      {kD96, k2020, kToItrs, "ETRS89 D96-17/XYZ", "ITRF2020/XYZ"},
+      {kD17, k2020, kToEtrs, "ITRF2020/XYZ", "ETRS89 D17/XYZ (ETRF2000/XYZ)"},
   };
   for (const auto& c : cases) {
     std::string source = "Izhodni sistem: ";

@@ -1,5 +1,6 @@
 #include "engine/transform.h"
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -22,9 +23,8 @@ constexpr VelocitySource kFile = VelocitySource::FromFile;
 
 constexpr EtrsRealization kEtrsCodes[] = {kD96, kD17};
 constexpr ItrsRealization kItrsCodes[] = {ItrsRealization::Itrf2000, ItrsRealization::Itrf2005,
-                                         ItrsRealization::Itrf2008, ItrsRealization::Itrf2014};
-// The last code of the ITRS enum: a loop from ITRF2000 to it meets every realization.
-constexpr ItrsRealization kLastItrs = ItrsRealization::Itrf2020;
+                                         ItrsRealization::Itrf2008, ItrsRealization::Itrf2014,
+                                         ItrsRealization::Itrf2020};
 
 std::string Describe(const TransformRequest& r) {
   return "etrs " + std::to_string(static_cast<int>(r.etrs)) + ", itrs " +
@@ -113,6 +113,157 @@ TEST(TransformPoint, EveryChainRoundTrips) {
   }
 }
 
+// The ITRF2020 chains evaluated apart from the engine: long double, the published sets typed
+// in again in their own units (mm, ppb, mas), every 3x3 system solved by Cramer's rule, and
+// the point at rest in ETRF2000 found by iterating until it stops moving.
+namespace apart {
+
+using Real = long double;
+using Vec = std::array<Real, 3>;
+using Mat = std::array<Vec, 3>;
+
+constexpr Real kMm = 1e-3L;
+constexpr Real kPpb = 1e-9L;
+constexpr Real kMas = 3.141592653589793238462643383279502884L / 648000000.0L;
+
+// D17 -> D96-17: T in mm, R in mas.
+constexpr Vec kD96T = {236.635L * kMm, -98.535L * kMm, -201.265L * kMm};
+constexpr Vec kD96R = {17.79L * kMas, -3.673L * kMas, 24.3695L * kMas};
+// ITRF2000 -> ETRF2000, EUREF: T in mm, R-dot in mas/yr; 1989.0 and 2010.0.
+constexpr Vec kEtrfT = {54.0L * kMm, 51.0L * kMm, -48.0L * kMm};
+constexpr Vec kEtrfRdot = {0.081L * kMas, 0.490L * kMas, -0.792L * kMas};
+// ITRF2020 -> ITRF2000, IERS; t_ref 2015.0.
+constexpr Vec kT = {-0.2L * kMm, 0.8L * kMm, -34.2L * kMm};
+constexpr Vec kTdot = {0.1L * kMm, 0.0L, -1.7L * kMm};
+constexpr Real kD = 2.25L * kPpb;
+constexpr Real kDdot = 0.11L * kPpb;
+
+struct State {
+  Vec x{};
+  Vec v{};
+};
+
+Vec Cross(const Vec& r, const Vec& x) {
+  return {r[1] * x[2] - r[2] * x[1], r[2] * x[0] - r[0] * x[2], r[0] * x[1] - r[1] * x[0]};
+}
+Vec Add(const Vec& a, const Vec& b, Real s = 1.0L) {
+  return {a[0] + s * b[0], a[1] + s * b[1], a[2] + s * b[2]};
+}
+// I + s*[r]x, whose product with x is x + s*(r cross x).
+Mat IdentityPlusSkew(Real s, const Vec& r) {
+  return {{{1.0L, -s * r[2], s * r[1]}, {s * r[2], 1.0L, -s * r[0]}, {-s * r[1], s * r[0], 1.0L}}};
+}
+Real Det(const Mat& m) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+Vec Solve(const Mat& m, const Vec& b) {
+  const Real det = Det(m);
+  Vec x;
+  for (int column = 0; column < 3; ++column) {
+    Mat replaced = m;
+    for (int row = 0; row < 3; ++row) replaced[row][column] = b[row];
+    x[column] = Det(replaced) / det;
+  }
+  return x;
+}
+
+// ITRF2020 -> ITRF2000 -> ETRF2000, both at t0.
+State Itrf2020ToEtrf2000(const State& s, Real t0) {
+  const Real d = t0 - 2015.0L;
+  State i2000;
+  for (int i = 0; i < 3; ++i) {
+    i2000.x[i] = (1.0L + kD + d * kDdot) * s.x[i] + kT[i] + d * kTdot[i];
+    i2000.v[i] = (1.0L - d * kDdot) * s.v[i] + kDdot * s.x[i] + kTdot[i];
+  }
+  State etrf;
+  etrf.x = Add(Add(i2000.x, Cross(kEtrfRdot, i2000.x), t0 - 1989.0L), kEtrfT);
+  etrf.v = Add(Add(i2000.v, Cross(kEtrfRdot, i2000.v), -(t0 - 2010.0L)), Cross(kEtrfRdot, i2000.x));
+  return etrf;
+}
+
+// ETRF2000 -> ITRF2000 -> ITRF2020, both at t0: the relations above solved for their input.
+State Etrf2000ToItrf2020(const State& e, Real t0) {
+  State i2000;
+  i2000.x = Solve(IdentityPlusSkew(t0 - 1989.0L, kEtrfRdot), Add(e.x, kEtrfT, -1.0L));
+  i2000.v = Solve(IdentityPlusSkew(-(t0 - 2010.0L), kEtrfRdot),
+                  Add(e.v, Cross(kEtrfRdot, i2000.x), -1.0L));
+  const Real d = t0 - 2015.0L;
+  State s;
+  for (int i = 0; i < 3; ++i) {
+    s.x[i] = (i2000.x[i] - kT[i] - d * kTdot[i]) / (1.0L + kD + d * kDdot);
+    s.v[i] = (i2000.v[i] - kDdot * s.x[i] - kTdot[i]) / (1.0L - d * kDdot);
+  }
+  return s;
+}
+
+PointState Evaluate(const TransformRequest& r) {
+  const Real t0 = r.referenceEpoch;
+  const Real t = r.epoch;
+  const bool fromFile = r.velocitySource == VelocitySource::FromFile;
+  const bool d96 = r.etrs == EtrsRealization::D96_17;
+  State in{{r.point.X, r.point.Y, r.point.Z}, {r.point.VX, r.point.VY, r.point.VZ}};
+  if (!fromFile) in.v = {};
+  State out;
+  if (r.direction == Direction::EtrsToItrs) {
+    if (d96) in.x = Solve(IdentityPlusSkew(1.0L, kD96R), Add(in.x, kD96T, -1.0L));
+    out = Etrf2000ToItrf2020(in, t0);
+    out.x = Add(out.x, out.v, t - t0);
+  } else {
+    if (fromFile) {
+      out = Itrf2020ToEtrf2000({Add(in.x, in.v, t0 - t), in.v}, t0);
+    } else {
+      // At rest in ETRF2000 at E: its ITRF2020 velocity is that of (E, 0); E is the point
+      // whose ITRF2020 position, moved to t along that velocity, is the input.
+      Vec estimate = in.x;
+      for (int n = 0; n < 100; ++n) {
+        const Vec v = Etrf2000ToItrf2020({estimate, {}}, t0).v;
+        out = Itrf2020ToEtrf2000({Add(in.x, v, t0 - t), v}, t0);
+        const Vec step = Add(out.x, estimate, -1.0L);
+        estimate = out.x;
+        if (std::fabs(step[0]) + std::fabs(step[1]) + std::fabs(step[2]) < 1e-12L) break;
+      }
+    }
+    if (d96) out.x = Add(Add(out.x, Cross(kD96R, out.x)), kD96T);
+  }
+  return {static_cast<double>(out.x[0]), static_cast<double>(out.x[1]),
+          static_cast<double>(out.x[2]), static_cast<double>(out.v[0]),
+          static_cast<double>(out.v[1]), static_cast<double>(out.v[2])};
+}
+
+}  // namespace apart
+
+// The eight ITRF2020 chains agree with the evaluation apart to 1e-6 m and 1e-7 m/yr.
+TEST(TransformPoint, Itrf2020ChainsAgreeWithAnEvaluationApart) {
+  const PointState points[] = {
+      {4292620.11922, 1113640.73152, 4569205.25801, -0.0133, 0.0178, 0.0103},
+      {4194423.2, 1162702.5, 4647245.1, 0.012, -0.031, 0.008},
+      {3100000.0, -1500000.0, 5300000.0, -0.4, 0.9, 0.25},
+  };
+  for (EtrsRealization etrs : kEtrsCodes) {
+    for (Direction direction : {kToItrs, kToEtrs}) {
+      for (VelocitySource source : {kZero, kFile}) {
+        for (double t : {D17Epoch, 2015.0, 2021.5, 1996.0, 2035.0}) {
+          for (const PointState& p : points) {
+            const TransformRequest request =
+                Request(p, etrs, ItrsRealization::Itrf2020, direction, t, source);
+            SCOPED_TRACE(Describe(request));
+            const PointState expected = apart::Evaluate(request);
+            const PointState actual = TransformPoint(request);
+            EXPECT_NEAR(actual.X, expected.X, 1e-6);
+            EXPECT_NEAR(actual.Y, expected.Y, 1e-6);
+            EXPECT_NEAR(actual.Z, expected.Z, 1e-6);
+            EXPECT_NEAR(actual.VX, expected.VX, 1e-7);
+            EXPECT_NEAR(actual.VY, expected.VY, 1e-7);
+            EXPECT_NEAR(actual.VZ, expected.VZ, 1e-7);
+          }
+        }
+      }
+    }
+  }
+}
+
 // With velocity source 0 the velocities the request carries play no part.
 TEST(TransformPoint, ZeroVelocitySourceIgnoresCarriedVelocities) {
   const PointState still{4194423.2, 1162702.5, 4647245.1, 0.0, 0.0, 0.0};
@@ -146,9 +297,9 @@ TEST(TransformPoint, AtTheReferenceEpochTheChainIsTheFrameStepsAlone) {
                 StepItrf2000ToEtrf2000(StepItrf2005ToItrf2000(p, D17Epoch), D17Epoch));
 }
 
-// Codes outside the four choices fall to the defaults of the dispatch: direction other
-// than 1 is ITRS to ETRS89, etrs other than 1 is D17, itrs other than 2..4 is ITRF2000,
-// velocity source other than 1 is zero vectors.
+// Codes outside the choices fall to the defaults of the dispatch: direction other than 1
+// is ITRS to ETRS89, etrs other than 1 is D17, itrs other than 2..5 is ITRF2000, velocity
+// source other than 1 is zero vectors.
 TEST(TransformPoint, DispatchOfOtherCodes) {
   const PointState p{4194423.2, 1162702.5, 4647245.1, 0.012, -0.031, 0.008};
   const auto withCodes = [&](int etrs, int itrs, int direction, int source) {
@@ -163,7 +314,7 @@ TEST(TransformPoint, DispatchOfOtherCodes) {
   } cases[] = {
       {"direction 0", 2, 4, 0, 1, 2, 4, 2, 1},
       {"etrs 0", 0, 3, 1, 1, 2, 3, 1, 1},
-      {"itrs 5", 1, 5, 1, 1, 1, 1, 1, 1},
+      {"itrs 6", 1, 6, 1, 1, 1, 1, 1, 1},
       {"itrs 0", 1, 0, 2, 1, 1, 1, 2, 1},
       {"velocity source 2", 1, 2, 2, 2, 1, 2, 2, 0},
   };
@@ -220,8 +371,7 @@ TEST(TransformPoint, IteratedInverseStopsWithTheResultOfTenIterations) {
     for (const double latitude : latitudes) {
       for (const double height : heights) {
         const PointState p = FromGeodetic(latitude, longitude, height);
-        for (ItrsRealization itrs = ItrsRealization::Itrf2000; itrs <= kLastItrs;
-             itrs = static_cast<ItrsRealization>(static_cast<int>(itrs) + 1)) {
+        for (ItrsRealization itrs : kItrsCodes) {
           for (EtrsRealization etrs : kEtrsCodes) {
             for (double t0 : {D17Epoch, 2010.0}) {
               for (double t : {t0, 1990.0, 2021.5, 2040.0, 1800.0, 2300.0}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "files/line_reader.h"
@@ -59,8 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
                    false, ""},
         HeaderCase{"EmptyLine3OnlyWarns", Head(""), "ITRF2014", BerneseHeaderVerdict::Accepted,
                    false, ""},
-        HeaderCase{"RealDatumName", Head("LOCAL GEODETIC DATUM: IGb14             EPOCH: x"),
-                   "ITRF2014", BerneseHeaderVerdict::Accepted, false, ""},
+        HeaderCase{"IgsNameOfTheExpectedFrame",
+                   Head("LOCAL GEODETIC DATUM: IGb14             EPOCH: x"), "ITRF2014",
+                   BerneseHeaderVerdict::Accepted, true, ""},
+        HeaderCase{"IgsNameOfAnotherFrame",
+                   Head("LOCAL GEODETIC DATUM: IGS20             EPOCH: x"), "ITRF2014",
+                   BerneseHeaderVerdict::Accepted, false, ""},
         HeaderCase{"NoDashes", With(Head(), 1, "=====") , "ITRF2014",
                    BerneseHeaderVerdict::NoDashes, true, ""},
         HeaderCase{"DashesAfterBlank", With(Head(), 1, " ----"), "ITRF2014",
@@ -101,17 +106,85 @@ TEST(BerneseHeaderChecks, ExpectedSourceFrameFollowsTheDirection) {
   EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2005, Direction::ItrsToEtrs), "ITRF2005");
   EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2008, Direction::ItrsToEtrs), "ITRF2008");
   EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2014, Direction::ItrsToEtrs), "ITRF2014");
+  EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2020, Direction::ItrsToEtrs), "ITRF2020");
 }
 
-// The real files of processing centres: their heads pass; their datum names are not ours.
-TEST(BerneseHeaderChecks, RealFilesPassWithAFrameWarning) {
-  for (const char* file : {"CRD201830.CRD", "NEWNRT52.CRD", "dk_bernese52.CRD", "dk_bernese54.CRD"}) {
-    SCOPED_TRACE(file);
+// An IGS realization names the ITRF it is aligned to, in any letter case; nothing else does.
+TEST(BerneseHeaderChecks, DatumNamesAndTheFramesTheyName) {
+  const struct {
+    const char* datum;
+    const char* frame;
+    bool names;
+  } cases[] = {
+      {"ITRF2020", "ITRF2020", true},  {"itrf2020", "ITRF2020", true},
+      {"IGS20", "ITRF2020", true},     {"IGb20", "ITRF2020", true},
+      {"igb20", "ITRF2020", true},     {"IGS14", "ITRF2014", true},
+      {"IGb14", "ITRF2014", true},     {"IGB14", "ITRF2014", true},
+      {"IGS08", "ITRF2008", true},     {"IGb08", "ITRF2008", true},
+      {"IGS05", "ITRF2005", true},     {"IGS00", "ITRF2000", true},
+      {"IGb00", "ITRF2000", true},     {"IGS20", "ITRF2014", false},
+      {"IGb14", "ITRF2020", false},    {"IGS14", "ETRF2000", false},
+      {"IGb05", "ITRF2005", false},    {"IGS14_0", "ITRF2014", false},
+      {"IGS", "ITRF2014", false},      {"", "ITRF2014", false},
+      {"ITRF2020", "IGS20", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DatumNamesFrame(c.datum, c.frame), c.names) << c.datum << " / " << c.frame;
+  }
+}
+
+TEST(BerneseHeaderChecks, EpochDateOfLine3) {
+  using Date = std::optional<BerneseDate>;
+  const struct {
+    const char* line3;
+    Date date;
+  } cases[] = {
+      {"LOCAL GEODETIC DATUM: IGb14             EPOCH: 2022-11-23 12:00:00", BerneseDate{2022, 11, 23}},
+      {"LOCAL GEODETIC DATUM: ETRF2000          EPOCH: 1995-07-22  8:00:30", BerneseDate{1995, 7, 22}},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2024-1-5", BerneseDate{2024, 1, 5}},
+      {"LOCAL GEODETIC DATUM: ITRF2020", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH:", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: x", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2022-13-01 00:00:00", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2022-00-01 00:00:00", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2022-11-32 00:00:00", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2022-11 00:00:00", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2022.11.23", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2022-11-23x", std::nullopt},
+      {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 20221-11-23", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line3);
+    const Date date = ReadBerneseEpochDate(c.line3);
+    ASSERT_EQ(date.has_value(), c.date.has_value());
+    if (date) {
+      EXPECT_EQ(*date, *c.date);
+    }
+  }
+}
+
+// The real files of processing centres: their heads pass, their datum names (ITRF2014,
+// IGS14, IGb14) all name ITRF2014, and their epochs are read.
+TEST(BerneseHeaderChecks, RealFilesPassNamingItrf2014) {
+  const struct {
+    const char* file;
+    BerneseDate epoch;
+  } cases[] = {
+      {"CRD201830.CRD", {2020, 7, 1}},
+      {"NEWNRT52.CRD", {2010, 1, 1}},
+      {"dk_bernese52.CRD", {2022, 11, 23}},
+      {"dk_bernese54.CRD", {2022, 11, 23}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     LineReader reader;
-    ASSERT_TRUE(reader.Open(std::string(KORAVIN_TEST_DATA_DIR) + "/bernese/" + file));
+    ASSERT_TRUE(reader.Open(std::string(KORAVIN_TEST_DATA_DIR) + "/bernese/" + c.file));
     const BerneseHeaderCheck check = CheckBerneseHeadLines(ReadBerneseHeadLines(reader), "ITRF2014");
     EXPECT_EQ(check.verdict, BerneseHeaderVerdict::Accepted);
-    EXPECT_EQ(check.frameMatches, std::string(file) == "CRD201830.CRD");
+    EXPECT_TRUE(check.frameMatches);
+    ASSERT_TRUE(check.epochDate.has_value());
+    EXPECT_EQ(*check.epochDate, c.epoch);
   }
 }
 
@@ -183,7 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{kD17, ItrsRealization::Itrf2000, kFrom, "Transformed from ITRF2000 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
         TitleCase{kD17, ItrsRealization::Itrf2005, kFrom, "Transformed from ITRF2005 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
         TitleCase{kD17, ItrsRealization::Itrf2008, kFrom, "Transformed from ITRF2008 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
-        TitleCase{kD17, ItrsRealization::Itrf2014, kFrom, "Transformed from ITRF2014 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"}),
+        TitleCase{kD17, ItrsRealization::Itrf2014, kFrom, "Transformed from ITRF2014 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD96, ItrsRealization::Itrf2020, kTo, "Transformed from ETRS89 D96-17 to ITRF2020" + kBy + kDate, kDatum + "ITRF2020" + kAt, kDatum + "ITRF2020"},
+        TitleCase{kD17, ItrsRealization::Itrf2020, kTo, "Transformed from ETRS89 D17 to ITRF2020" + kBy + "   " + kDate, kDatum + "ITRF2020" + kAt, kDatum + "ITRF2020"},
+        TitleCase{kD96, ItrsRealization::Itrf2020, kFrom, "Transformed from ITRF2020 to ETRS89 D96-17" + kBy + kDate, kDatum + kD96Epoch, kDatum + "ETRF2000"},
+        TitleCase{kD17, ItrsRealization::Itrf2020, kFrom, "Transformed from ITRF2020 to ETRS89 D17" + kBy + "   " + kDate, kDatum + kD17Epoch, kDatum + "ETRF2000"}),
     [](const auto& info) {
       // "Transformed from ETRS89 D17 to ITRF2014 by ...": the two frames.
       const std::string& title = info.param.title;

@@ -196,6 +196,80 @@ TEST_F(CrdRun, FrameWarningLetsTheRunGoOn) {
   EXPECT_EQ(Lines(ReadBytes(folder_.File("a_ITRF2014.CRD"))).size(), 7u);
 }
 
+// Line 3 of a CRD input: an IGS name counts as its ITRF, and from ITRS an EPOCH on another
+// day than the date of determination (1 July 2021) is pointed out. Each case ends with the
+// notice of the output, so every warning shown stands in `warnings`.
+struct DatumCase {
+  const char* name;
+  const char* datum;  // line 3 after "LOCAL GEODETIC DATUM: "
+  Direction direction;
+  ItrsRealization itrs;
+  bool velocitiesFromFile;
+  std::vector<std::string> warnings;  // UTF-8
+  friend void PrintTo(const DatumCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CrdDatum : public CrdRun, public ::testing::WithParamInterface<DatumCase> {};
+
+TEST_P(CrdDatum, WarnsOnlyOfAnotherFrameOrAnotherDay) {
+  const DatumCase& c = GetParam();
+  Input("a.crd", Head(c.datum) + kGsr1 + "\n");
+  Put("a.VEL", Head(c.datum, true) + kVelGsr1 + "\n");
+  session_.settings.direction = c.direction;
+  session_.settings.itrsRealization = c.itrs;
+  if (c.velocitiesFromFile) session_.settings.velocitySource = VelocitySource::FromFile;
+
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+
+  ASSERT_EQ(host_.messages.size(), c.warnings.size() + 1);
+  for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+    EXPECT_EQ(host_.messages[i].caption, " Opozorilo");
+    EXPECT_EQ(host_.messages[i].icon, MessageIcon::Warning);
+    EXPECT_EQ(host_.messages[i].text, Cp(c.warnings[i]));
+  }
+  EXPECT_EQ(host_.messages.back().caption, " Obvestilo");
+  // The files written name the ITRF, never the IGS name read.
+  const std::string target = c.direction == Direction::EtrsToItrs ? "a_ITRF2020" : "a_D96-17";
+  const std::vector<std::string> crd = Lines(ReadBytes(folder_.File(target + ".CRD")));
+  ASSERT_GE(crd.size(), 3u);
+  EXPECT_EQ(crd[2].find("IG"), std::string::npos);
+}
+
+const char* const kItrf2014Expected =
+    "Izvorni referenčni sestav v datoteki A.CRD bi moral biti ITRF2014. Preveri glavo "
+    "datoteke (oz. nastavitve za transformacijo)!";
+const char* const kOtherDay =
+    "Epoha koordinat v datoteki A.CRD je 23.11.2022, dan določitve koordinat pa 01.07.2021.   \n"
+    "Preveri dan določitve koordinat (oz. glavo datoteke)!   ";
+constexpr auto kToEtrs = Direction::ItrsToEtrs;
+constexpr auto kI14 = ItrsRealization::Itrf2014;
+constexpr auto kI20 = ItrsRealization::Itrf2020;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrdDatum,
+    ::testing::Values(
+        DatumCase{"Igs20IsItrf2020", "IGS20             EPOCH: 2021-07-01 00:00:00", kToEtrs, kI20,
+                  false, {}},
+        DatumCase{"Igb14IsItrf2014", "IGb14             EPOCH: 2021-07-01 00:00:00", kToEtrs, kI14,
+                  false, {}},
+        DatumCase{"Igs20WhereItrf2014IsExpected", "IGS20             EPOCH: 2021-07-01 00:00:00",
+                  kToEtrs, kI14, false, {kItrf2014Expected}},
+        DatumCase{"SameDayAnotherHour", "ITRF2020          EPOCH: 2021-07-01 23:59:59", kToEtrs, kI20,
+                  false, {}},
+        DatumCase{"AnotherDay", "IGb20             EPOCH: 2022-11-23 12:00:00", kToEtrs, kI20, false,
+                  {kOtherDay}},
+        DatumCase{"AnotherDayAndFrameOneWarningEach", "IGS20             EPOCH: 2022-11-23 12:00:00",
+                  kToEtrs, kI14, false, {kItrf2014Expected, kOtherDay}},
+        // The VEL file's line 3 has the same epoch: still one warning of the day.
+        DatumCase{"AnotherDayWithVelocitiesFromTheFile", "IGS20             EPOCH: 2022-11-23 12:00:00",
+                  kToEtrs, kI20, true, {kOtherDay}},
+        DatumCase{"NoReadableEpoch", "IGS20             EPOCH: 23.11.2022", kToEtrs, kI20, false, {}},
+        DatumCase{"NoEpoch", "IGS20", kToEtrs, kI20, false, {}},
+        // From ETRS89 line 3 holds the realization's own reference epoch.
+        DatumCase{"FromEtrs89", "ETRF2000          EPOCH: 1995-07-22  8:00:30", Direction::EtrsToItrs,
+                  kI20, false, {}}),
+    [](const auto& info) { return info.param.name; });
+
 struct RefusalCase {
   const char* name;
   std::string crd;
@@ -341,17 +415,31 @@ TEST_F(CrdRun, OtherVelSpellingsAreTakenInNameOrder) {
 // Real files of processing centres run end to end: every station line is either written
 // in the fixed columns with the transformed values or copied unchanged (outside the
 // domain); short lines such as the footers are not copied.
+// Their datum names (ITRF2014, IGS14, IGb14) all name ITRF2014, so at the date of their
+// EPOCH no warning comes before the notices.
 TEST_F(CrdRun, RealFilesRunEndToEnd) {
-  for (const char* file : {"CRD201830.CRD", "NEWNRT52.CRD", "dk_bernese52.CRD", "dk_bernese54.CRD"}) {
+  const struct {
+    const char* file;
+    std::int32_t year, month, day;  // of the EPOCH in line 3
+  } files[] = {
+      {"CRD201830.CRD", 2020, 7, 1},
+      {"NEWNRT52.CRD", 2010, 1, 1},
+      {"dk_bernese52.CRD", 2022, 11, 23},
+      {"dk_bernese54.CRD", 2022, 11, 23},
+  };
+  for (const auto& f : files) {
+    const char* file = f.file;
     SCOPED_TRACE(file);
     const std::string bytes = ReadBytes(DataFile(std::string("bernese/") + file));
     host_ = RecordingHost();
     Input(file, bytes);
     session_.settings.direction = Direction::ItrsToEtrs;  // ITRF2014 to D96-17
+    session_.time.year = f.year;
+    session_.time.month = f.month;
+    session_.time.day = f.day;
 
     ASSERT_EQ(Run(), RunOutcome::Completed);
-    const bool datumIsItrf2014 = std::string(file) == "CRD201830.CRD";
-    EXPECT_EQ(host_.messages.front().caption, datumIsItrf2014 ? " Obvestilo" : " Opozorilo");
+    for (const auto& message : host_.messages) EXPECT_EQ(message.caption, " Obvestilo");
 
     const std::string base = std::string(file).substr(0, std::string(file).size() - 4);
     const std::vector<std::string> in = Lines(bytes);

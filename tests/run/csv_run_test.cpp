@@ -25,6 +25,7 @@ struct GoldenCase {
   const char* output;
   const char* report;  // golden report (one that lists points outside the domain), or none
   std::vector<Message> messages;
+  ItrsRealization itrs = ItrsRealization::Itrf2014;
 };
 
 TEST_F(CsvRun, GoldenOutputsForBothSeparatorsBothMarksAndVelocities) {
@@ -46,12 +47,21 @@ TEST_F(CsvRun, GoldenOutputsForBothSeparatorsBothMarksAndVelocities) {
          "Glej datoteko VELOCITIES_ITRF2014.rep!   "},
         {" Obvestilo",
          "Transformirana datoteka VELOCITIES_ITRF2014.CSV je v isti mapi kot izvorna datoteka.   "}}},
+      {"velocities.csv", true, "velocities_ITRF2020.csv", "velocities_ITRF2020.rep",
+       {{" Opozorilo", "V vhodni datoteki je vrstica z neustreznim številom elementov!   "},
+        {" Obvestilo",
+         "V vhodni datoteki sta 2 točki zunaj definicijskega območja transformacije. "
+         "Glej datoteko VELOCITIES_ITRF2020.rep!   "},
+        {" Obvestilo",
+         "Transformirana datoteka VELOCITIES_ITRF2020.CSV je v isti mapi kot izvorna datoteka.   "}},
+       ItrsRealization::Itrf2020},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.input);
     host_ = RecordingHost();
     const std::string input = ReadBytes(DataFile(std::string("csv/") + c.input));
     const std::string path = Input(c.input, input, c.velocitiesFromFile);
+    session_.settings.itrsRealization = c.itrs;
 
     ASSERT_EQ(Run(), RunOutcome::Completed);
 

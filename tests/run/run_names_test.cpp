@@ -40,6 +40,7 @@ TEST(TargetSuffix, NamesTheTargetFrame) {
       {Direction::EtrsToItrs, EtrsRealization::D17, ItrsRealization::Itrf2008, "_ITRF2008"},
       {Direction::EtrsToItrs, EtrsRealization::D17, ItrsRealization::Itrf2005, "_ITRF2005"},
       {Direction::EtrsToItrs, EtrsRealization::D17, ItrsRealization::Itrf2000, "_ITRF2000"},
+      {Direction::EtrsToItrs, EtrsRealization::D17, ItrsRealization::Itrf2020, "_ITRF2020"},
       {Direction::ItrsToEtrs, EtrsRealization::D96_17, ItrsRealization::Itrf2014, "_D96-17"},
       {Direction::ItrsToEtrs, EtrsRealization::D17, ItrsRealization::Itrf2000, "_D17"},
   };
