@@ -2,6 +2,7 @@
 // several inputs are several runs with the same choices.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,13 @@
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
 #include "run/run.h"
+#include "run/run_io.h"
 #include "run/session.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #ifndef KORAVIN_VERSION
 #define KORAVIN_VERSION "1.0"
@@ -76,19 +83,30 @@ struct Request {
   bool dateGiven = false;
   bool quiet = false;
   std::vector<std::string> inputs;
+  std::string outputFolder;  // --output-dir; empty: beside each input
+  // INPUT "-": a stream run of this kind (the extension of its file kind), the report only
+  // when reportPath is given.
+  bool stream = false;
+  std::string streamExtension = ".xyz";
+  std::string reportPath;
 };
 
 // The whole help, written as a reader wants it rather than as the parser would list it.
 constexpr const char* kHelp =
-    "Usage: koravin-cli [OPTIONS] INPUT...\n"
+    "Usage: koravin-cli [--from FRAME] [--to FRAME] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
+    "                   [--velocities zero|file] [--output-dir DIR] [--quiet] INPUT...\n"
+    "       koravin-cli [OPTIONS] --kind xyz|asc|csv|txt [--report FILE] -\n"
     "       koravin-cli --help | --version\n"
     "\n"
     "Transforms files of geocentric coordinates between an ETRS89 realization of Slovenia\n"
     "(D96-17, D17) and an ITRS realization (ITRF2000, ITRF2005, ITRF2008, ITRF2014,\n"
     "ITRF2020).\n"
     "Each INPUT (.csv, .txt, .prn, .xyz, .asc or .crd) is a run of its own, in the order\n"
-    "given, with the same settings; its output and its report (.rep) are written beside it.\n"
-    "Notices go to standard output, warnings and errors to standard error.\n"
+    "given, with the same settings; its output and its report (.rep) are written beside it\n"
+    "or in the folder DIR. Notices go to standard output, warnings and errors to standard\n"
+    "error. With - as the only INPUT the points are read from standard input and the\n"
+    "transformed lines written to standard output, byte for byte as in the output file;\n"
+    "all messages go to standard error, the report only to FILE, nothing else is written.\n"
     "\n"
     "Options:\n"
     "  --from FRAME            source frame (default D96-17)\n"
@@ -100,6 +118,11 @@ constexpr const char* kHelp =
     "                          says which date, time and epoch the runs use\n"
     "  --time HH:MM[:SS]       time of determination (UTC); default 12:00:00\n"
     "  --velocities zero|file  velocities zero in ETRF2000 (default) or from the input\n"
+    "  -o, --output-dir DIR    write the outputs and reports to DIR, an existing folder,\n"
+    "                          under the same names\n"
+    "  --kind xyz|asc|csv|txt  the file kind of standard input (default xyz); a Bernese\n"
+    "                          CRD file needs its VEL file and is not read from a pipe\n"
+    "  --report FILE           write the report of standard input's run to FILE\n"
     "  -q, --quiet             no notices and no progress; warnings and errors are shown\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
@@ -113,8 +136,46 @@ constexpr const char* kHelp =
     "Examples:\n"
     "  koravin-cli --date 2021-07-01 --time 12:00 *.crd\n"
     "      every daily solution in the folder, one run each\n"
-    "  koravin-cli --from ITRF2014 --to D96-17 --quiet tocke.csv meritve.txt\n"
-    "      two files back to D96-17, only warnings and errors shown\n";
+    "  koravin-cli --from ITRF2014 --to D96-17 -o izhod /mnt/arhiv/tocke.csv\n"
+    "      a file on a read-only share, its output and report written to the folder izhod\n"
+    "  koravin-cli --date 2021-07-01 --kind csv --report tocke.rep - < tocke.csv > nove.csv\n"
+    "      a pipe: points in on standard input, transformed points out on standard output\n";
+
+// The rules of - (standard input), --kind, --report and --output-dir.
+void ParseStreamAndFolder(Request& request, std::string kind, bool kindGiven, bool reportGiven,
+                          bool folderGiven) {
+  if (!request.stream) {
+    if (kindGiven || reportGiven) {
+      throw UsageError(std::string(kindGiven ? "--kind" : "--report") +
+                       " is for the input - (standard input)");
+    }
+  } else {
+    if (request.inputs.size() > 1) throw UsageError("- (standard input) must be the only INPUT");
+    if (folderGiven) {
+      throw UsageError("--output-dir is not for the input - (standard input); "
+                       "a pipe writes its report only to --report FILE");
+    }
+    if (reportGiven && request.reportPath.empty()) throw UsageError("--report FILE is empty");
+    for (char& c : kind) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    if (kind == "crd") {
+      throw UsageError("--kind crd: a Bernese CRD file needs its VEL file beside it and cannot "
+                       "be read from standard input");
+    }
+    if (kindGiven && kind != "xyz" && kind != "asc" && kind != "csv" && kind != "txt") {
+      throw UsageError("--kind takes xyz, asc, csv or txt, not " + kind);
+    }
+    if (kindGiven) request.streamExtension = "." + kind;
+  }
+  if (folderGiven) {
+    std::error_code error;
+    if (request.outputFolder.empty() ||
+        !std::filesystem::is_directory(request.outputFolder, error)) {
+      throw UsageError("--output-dir " + request.outputFolder + " is not an existing folder");
+    }
+  }
+}
 
 // Reads the arguments into `request`; throws CLI's exceptions and UsageError.
 void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& today,
@@ -130,6 +191,17 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   app.add_option("--date", date);
   app.add_option("--time", time);
   app.add_option("--velocities", velocities);
+  std::string kind;
+  bool kindGiven = false;
+  bool reportGiven = false;
+  bool folderGiven = false;
+  app.add_option("-o,--output-dir", request.outputFolder)->each([&](const std::string&) {
+    folderGiven = true;
+  });
+  app.add_option("--kind", kind)->each([&](const std::string&) { kindGiven = true; });
+  app.add_option("--report", request.reportPath)->each([&](const std::string&) {
+    reportGiven = true;
+  });
   app.add_flag("-q,--quiet", request.quiet);
   app.add_option("INPUT", request.inputs)->required();
   app.set_version_flag("-V,--version", std::string("koravin-cli ") + KORAVIN_VERSION);
@@ -184,7 +256,9 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   session.time.second = values[2];
   for (const std::string& input : request.inputs) {
     if (input.empty()) throw UsageError("an INPUT is empty");
+    if (input == "-") request.stream = true;
   }
+  ParseStreamAndFolder(request, kind, kindGiven, reportGiven, folderGiven);
 }
 
 // An argument error in one line (it may quote an argument: UTF-8), and where to look.
@@ -228,14 +302,32 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
   host.ShowMessage(" Obvestilo", text, MessageIcon::Information);
 }
 
-// One input's run from the base session's settings and time. True when it ended normally.
-bool RunOne(const Session& base, const std::string& input, Host& host) {
-  Session session = base;
+// One input's run from the request's settings and time. True when it ended normally.
+bool RunOne(const Request& request, const std::string& input, Host& host) {
+  Session session = request.session;
+  RunIo io;
+  io.outputFolder = request.outputFolder;
   if (!ChooseInputFile(session.settings, input)) {
     host.ShowMessage(" Napaka", ExtensionRefusedMessage(), MessageIcon::Error);
     return false;
   }
-  return RunTransformation(session, host) == RunOutcome::Completed;
+  return RunTransformation(session, host, io) == RunOutcome::Completed;
+}
+
+// The run of standard input to standard output.
+bool RunStream(const Request& request, Host& host) {
+#ifdef _WIN32
+  // Bytes as they are: no CR added before LF, no end at Ctrl-Z.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  Session session = request.session;
+  ChooseInputStream(session.settings, request.streamExtension);  // a kind checked above
+  RunIo io;
+  io.input = stdin;
+  io.output = stdout;
+  io.reportPath = request.reportPath;
+  return RunTransformation(session, host, io) == RunOutcome::Completed;
 }
 
 int Run(int argc, char** argv) {
@@ -256,11 +348,14 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
 
-  ConsoleHost host(stdout, stderr, !request.quiet && IsTerminal(stderr), !request.quiet);
+  // Standard output of a pipe carries the transformed lines only.
+  ConsoleHost host(request.stream ? stderr : stdout, stderr,
+                   !request.quiet && IsTerminal(stderr), !request.quiet);
   if (!request.dateGiven) ShowDefaultDateNotice(request.session, host);
+  if (request.stream) return RunStream(request, host) ? 0 : kExitRefused;
   bool allCompleted = true;
   for (const std::string& input : request.inputs) {
-    if (!RunOne(request.session, input, host)) allCompleted = false;
+    if (!RunOne(request, input, host)) allCompleted = false;
   }
   return allCompleted ? 0 : kExitRefused;
 }

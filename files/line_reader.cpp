@@ -19,16 +19,30 @@ bool LineReader::Open(const std::string& path) {
   if (file_ == nullptr) return false;
   // The reader buffers on its own; stdio's buffer would only add a copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  if (buffer_.size() < kReadChunk) buffer_.resize(kReadChunk);
-  begin_ = end_ = 0;
-  eof_ = failed_ = finished_ = false;
-  lineNumber_ = 0;
+  Start();
   return true;
 }
 
+void LineReader::OpenStream(std::FILE* stream) {
+  Close();
+  file_ = stream;
+  ownsFile_ = false;
+  keepsRead_ = true;
+  Start();
+}
+
+void LineReader::Start() {
+  if (buffer_.size() < kReadChunk) buffer_.resize(kReadChunk);
+  begin_ = end_ = 0;
+  eof_ = failed_ = finished_ = lineHadZeroByte_ = false;
+  lineNumber_ = 0;
+}
+
 void LineReader::Close() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr && ownsFile_) std::fclose(file_);
   file_ = nullptr;
+  ownsFile_ = true;
+  keepsRead_ = false;
   begin_ = end_ = 0;
   eof_ = false;
   finished_ = true;
@@ -36,13 +50,22 @@ void LineReader::Close() {
 
 bool LineReader::Rewind() {
   if (file_ == nullptr) return false;
+  if (!ownsFile_) {
+    // A stream: what was read is still in the buffer from its first byte on.
+    if (!keepsRead_) return false;
+    keepsRead_ = false;
+    begin_ = 0;
+    finished_ = lineHadZeroByte_ = false;
+    lineNumber_ = 0;
+    return !failed_;
+  }
   std::clearerr(file_);
   if (std::fseek(file_, 0, SEEK_SET) != 0) {
     failed_ = true;
     return false;
   }
   begin_ = end_ = 0;
-  eof_ = failed_ = finished_ = false;
+  eof_ = failed_ = finished_ = lineHadZeroByte_ = false;
   lineNumber_ = 0;
   return true;
 }
@@ -51,7 +74,7 @@ bool LineReader::Rewind() {
 // reads more. False when nothing more could be read.
 bool LineReader::Fill() {
   if (eof_) return false;
-  if (begin_ > 0) {
+  if (begin_ > 0 && !keepsRead_) {
     const std::size_t rest = end_ - begin_;
     if (rest > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, rest);
     begin_ = 0;
@@ -100,6 +123,7 @@ bool LineReader::ReadLine(std::string_view& line) {
     searched = begin_ + searchedFromBegin;
   }
   const void* zero = std::memchr(line.data(), '\0', line.size());
+  lineHadZeroByte_ = zero != nullptr;
   if (zero != nullptr) line = line.substr(0, static_cast<const char*>(zero) - line.data());
   ++lineNumber_;
   return true;

@@ -20,9 +20,14 @@ class LineReader {
   ~LineReader();
 
   bool Open(const std::string& path);  // false if the file cannot be opened for reading
+  // Reads a stream the reader does not own (standard input), which cannot be read twice:
+  // every byte read is kept in memory until the first Rewind, which goes back to the
+  // first line and stops keeping. So a check pass over the first lines and the main pass
+  // read the stream once; only what the check pass needed stays in memory.
+  void OpenStream(std::FILE* stream);
   bool IsOpen() const { return file_ != nullptr; }
-  void Close();
-  // Back to the first line of the same file.
+  void Close();  // a stream is left open for its owner
+  // Back to the first line of the same file; a stream only once, as above.
   bool Rewind();
 
   // The next line without its line end; valid until the next call. False at the end.
@@ -32,6 +37,8 @@ class LineReader {
   // True when a read failed (as opposed to reaching the end of the file), a line longer
   // than LongestLine() included.
   bool Failed() const { return failed_; }
+  // True when the last line returned held a zero byte (its text ends before it).
+  bool LineHadZeroByte() const { return lineHadZeroByte_; }
 
   // Reading fails once a line has grown past this many bytes without its end (checked
   // whenever the buffer must be refilled, so a shorter limit than one read of 1 MiB takes
@@ -41,9 +48,13 @@ class LineReader {
   void SetLongestLine(std::size_t bytes) { longestLine_ = bytes; }
 
  private:
+  void Start();  // buffer ready, position at the first line
   bool Fill();
 
   std::FILE* file_ = nullptr;
+  bool ownsFile_ = true;
+  bool keepsRead_ = false;  // a stream before its first Rewind: nothing read is dropped
+  bool lineHadZeroByte_ = false;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -26,6 +26,15 @@ bool OutputFile::Create(const std::string& path) {
   return true;
 }
 
+void OutputFile::AttachStream(std::FILE* stream) {
+  if (file_ != nullptr) Close();
+  failed_ = false;
+  buffer_.clear();
+  file_ = stream;
+  ownsFile_ = false;
+  buffer_.reserve(kOutputBuffer);
+}
+
 void OutputFile::Write(std::string_view text) {
   if (file_ == nullptr) {
     failed_ = true;
@@ -53,8 +62,9 @@ void OutputFile::Flush() {
 bool OutputFile::Close() {
   if (file_ == nullptr) return !failed_;
   Flush();
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (ownsFile_ && std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
+  ownsFile_ = true;
   buffer_.clear();
   buffer_.shrink_to_fit();
   return !failed_;

@@ -16,6 +16,9 @@ class OutputFile {
 
   // Creates the file anew (existing content discarded); false if it cannot be created.
   bool Create(const std::string& path);
+  // Writes to a stream its caller owns (standard output) instead; Close flushes it and
+  // leaves it open.
+  void AttachStream(std::FILE* stream);
   bool IsOpen() const { return file_ != nullptr; }
 
   void Write(std::string_view text);
@@ -28,6 +31,7 @@ class OutputFile {
 
  private:
   std::FILE* file_ = nullptr;
+  bool ownsFile_ = true;
   std::string buffer_;
   bool failed_ = false;
 };

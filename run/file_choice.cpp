@@ -1,6 +1,7 @@
 #include "run/file_choice.h"
 
 #include "platform/text_encoding.h"
+#include "run/run_io.h"
 
 namespace koravin {
 
@@ -19,9 +20,6 @@ std::string DisplayName(std::string_view fileName) {
   return UpperWindows1250(Utf8ToWindows1250(fileName));
 }
 
-namespace {
-
-// The file-name part of a path: what follows the last folder separator.
 std::string_view FileNamePart(std::string_view path) {
 #ifdef _WIN32
   const std::size_t slash = path.find_last_of("/\\:");
@@ -30,8 +28,6 @@ std::string_view FileNamePart(std::string_view path) {
 #endif
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
-
-}  // namespace
 
 bool ChooseInputFile(RunSettings& settings, const std::string& path) {
   if (path.empty()) {
@@ -44,6 +40,18 @@ bool ChooseInputFile(RunSettings& settings, const std::string& path) {
   if (kind == InputKind::None) {
     return false;  // lastInputKind keeps the kind of the last accepted file
   }
+  settings.lastInputKind = kind;
+  return true;
+}
+
+bool ChooseInputStream(RunSettings& settings, std::string_view extension) {
+  settings.inputPath = "-";
+  settings.inputPath += extension;
+  settings.inputName = kStreamInputName;
+  InputKind kind = KindFromFileName(DisplayName(extension));
+  if (kind == InputKind::Crd) kind = InputKind::None;
+  settings.inputKind = kind;
+  if (kind == InputKind::None) return false;
   settings.lastInputKind = kind;
   return true;
 }

@@ -14,6 +14,9 @@ InputKind KindFromFileName(std::string_view upperName);
 // The display name of a file-name part (no folder): Windows-1250, upper case.
 std::string DisplayName(std::string_view fileName);
 
+// The file-name part of a path: what follows the last folder separator.
+std::string_view FileNamePart(std::string_view path);
+
 // Records the path and its display name; on a known extension sets inputKind and
 // lastInputKind and returns true; otherwise sets inputKind to None and returns false
 // (the caller shows ExtensionRefusedMessage and the prompt).

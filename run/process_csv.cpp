@@ -28,7 +28,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
     context.ShowCannotRead(settings.inputName);
     return KindEnd::Stopped;
   }
-  input.Close();
+  context.EndCheckPass(input);
   // Kept for the session like the dialog keeps it; no later run reads it back.
   if (format.separator != kCsvNoSeparator) session.separator = format.separator;
   context.decimalMark = format.mark;

@@ -10,6 +10,14 @@
 #include "run/run_context.h"
 
 namespace koravin {
+namespace {
+
+void ShowNotSingleByte(RunContext& context) {
+  context.ShowError("Datoteka " + context.session.settings.inputName +
+                    " ne ustreza izbranemu formatu!   \nMorda je uporabljen zapis Unicode.");
+}
+
+}  // namespace
 
 KindEnd ProcessTxtFile(RunContext& context) {
   const RunSettings& settings = context.session.settings;
@@ -18,27 +26,29 @@ KindEnd ProcessTxtFile(RunContext& context) {
   context.ShowCheckingStatus();
   LineReader input;
   if (!context.OpenInput(input)) return KindEnd::Refused;
-  input.Close();
-
-  // UTF-16 and other multi-byte encodings hold zero bytes; such a file is refused before
-  // anything is deleted or written.
-  switch (CheckSingleByteText(settings.inputPath)) {
-    case SingleByteCheck::SingleByte:
-      break;
-    case SingleByteCheck::HasZeroByte:
-      context.ShowError("Datoteka " + settings.inputName +
-                        " ne ustreza izbranemu formatu!   \nMorda je uporabljen zapis Unicode.");
-      context.ResetFileChoice();
-      return KindEnd::Refused;
-    case SingleByteCheck::Unreadable:
-      context.ShowCannotRead(settings.inputName);
-      context.ResetFileChoice();
-      return KindEnd::Refused;
+  // A stream is read once: its zero bytes are looked for line by line in the main pass.
+  const bool stream = context.io.IsStream();
+  if (!stream) {
+    input.Close();
+    // UTF-16 and other multi-byte encodings hold zero bytes; such a file is refused before
+    // anything is deleted or written.
+    switch (CheckSingleByteText(settings.inputPath)) {
+      case SingleByteCheck::SingleByte:
+        break;
+      case SingleByteCheck::HasZeroByte:
+        ShowNotSingleByte(context);
+        context.ResetFileChoice();
+        return KindEnd::Refused;
+      case SingleByteCheck::Unreadable:
+        context.ShowCannotRead(settings.inputName);
+        context.ResetFileChoice();
+        return KindEnd::Refused;
+    }
   }
 
   context.FormFileNamesAndDeleteOld();
   context.ShowCheckingStatus();
-  if (!input.Open(settings.inputPath)) {
+  if (!stream && !input.Open(settings.inputPath)) {
     context.ShowCannotRead(settings.inputName);
     return KindEnd::Stopped;
   }
@@ -50,7 +60,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
     context.ShowCannotRead(settings.inputName);
     return KindEnd::Stopped;
   }
-  input.Close();
+  context.EndCheckPass(input);
   context.decimalMark = mark;
   context.ShowCheckingStatus();
 
@@ -62,6 +72,13 @@ KindEnd ProcessTxtFile(RunContext& context) {
   outputLine.reserve(4096);
   std::string_view text;
   while (input.ReadLine(text)) {
+    if (stream && input.LineHadZeroByte()) {
+      // What came before this line is out already; the run stops here instead.
+      ShowNotSingleByte(context);
+      input.Close();
+      output.Close();
+      return KindEnd::Stopped;
+    }
     const TxtLine& line = reader.Read(text);
     if (line.kind == TxtLineKind::Bad) {
       ++context.counters.badLineCount;

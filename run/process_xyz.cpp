@@ -29,7 +29,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
   context.decimalMark =
       DetectDecimalMark(input, words, [&context] { context.ShowCheckingStatus(); });
   const bool prePassFailed = input.Failed();
-  input.Close();
+  context.EndCheckPass(input);
   if (prePassFailed) {
     context.ShowCannotRead(settings.inputName);
     return KindEnd::Stopped;

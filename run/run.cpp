@@ -61,14 +61,14 @@ KindEnd ProcessKind(RunContext& context) {
 
 }  // namespace
 
-RunOutcome RunTransformation(Session& session, Host& host) {
+RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
   if (const auto refusal = ValidateRunSettings(session.settings, session.time)) {
     // The calendar's messages are UTF-8; the host takes Windows-1250.
     host.ShowMessage(" Napaka", Utf8ToWindows1250(*refusal), MessageIcon::Error);
     return RunOutcome::Refused;
   }
 
-  RunContext context(session, host);  // counters 0, decimal mark Point
+  RunContext context(session, host, io);  // counters 0, decimal mark Point
   context.suffix = MakeTargetSuffix(session.settings);
   ComputeEpoch(session.time);
 
@@ -92,7 +92,7 @@ RunOutcome RunTransformation(Session& session, Host& host) {
   status += CountEnding(CountForm(counters.pointCount));
   context.ShowStatus(status);
 
-  if (!context.report.WriteSummary(counters)) {
+  if (context.HasReport() && !context.report.WriteSummary(counters)) {
     context.ShowCannotWrite(context.names.reportName);
     context.ShowStatus("");
     return RunOutcome::Failed;
@@ -104,14 +104,19 @@ RunOutcome RunTransformation(Session& session, Host& host) {
         KORAVIN_TEXT(" z neustreznim številom elementov!   "));
   }
   if (counters.outsideCount > 0) {
-    context.ShowNotice(
-        CountedPhrase(static_cast<std::uint64_t>(counters.outsideCount),
-                      KORAVIN_TEXT(" točk")) +
-        KORAVIN_TEXT(" zunaj definicijskega območja transformacije. Glej datoteko ") +
-        context.names.reportName + "!   ");
+    std::string text = CountedPhrase(static_cast<std::uint64_t>(counters.outsideCount),
+                                     KORAVIN_TEXT(" točk")) +
+                       KORAVIN_TEXT(" zunaj definicijskega območja transformacije.");
+    // A stream run without a report has none to point to.
+    text += context.HasReport() ? " Glej datoteko " + context.names.reportName + "!   " : "   ";
+    context.ShowNotice(text);
   }
-  context.ShowNotice("Transformirana datoteka " + context.names.outputName +
-                     " je v isti mapi kot izvorna datoteka.   ");
+  if (!io.IsStream()) {  // a stream's transformed lines are the output itself
+    context.ShowNotice("Transformirana datoteka " + context.names.outputName +
+                       (io.outputFolder.empty()
+                            ? std::string(" je v isti mapi kot izvorna datoteka.   ")
+                            : " je v mapi " + Utf8ToWindows1250(io.outputFolder) + ".   "));
+  }
   context.ResetFileChoice();
   return RunOutcome::Completed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/host.h"
+#include "run/run_io.h"
 #include "run/session.h"
 
 namespace koravin {
@@ -11,7 +12,8 @@ enum class RunOutcome {
   Failed,     // stopped after writing began (missing VEL station, an output not writable)
 };
 
-// What "Transformacija" does, from the settings check to the last message.
-RunOutcome RunTransformation(Session& session, Host& host);
+// What "Transformacija" does, from the settings check to the last message; `io` says where
+// it reads and writes when that is not beside the chosen input file.
+RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io = {});
 
 }  // namespace koravin

@@ -51,14 +51,28 @@ std::string WithoutLast(const std::string& text, std::size_t n) {
   return text.substr(0, text.size() > n ? text.size() - n : 0);
 }
 
+#ifdef _WIN32
+constexpr char kFolderSeparator = '\\';
+#else
+constexpr char kFolderSeparator = '/';
+#endif
+
 bool LastIs(const std::string& text, char lower) {
   return !text.empty() && (text.back() == lower || text.back() == lower - ('a' - 'A'));
 }
 
 }  // namespace
 
-RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suffix) {
-  const std::string basePath = WithoutLast(settings.inputPath, 4) + std::string(suffix);
+RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suffix,
+                              const RunIo& io) {
+  std::string inputBase = WithoutLast(settings.inputPath, 4);  // the path without extension
+  if (!io.outputFolder.empty()) {
+    std::string inFolder = io.outputFolder;
+    if (inFolder.back() != '/' && inFolder.back() != kFolderSeparator) inFolder += '/';
+    inFolder += FileNamePart(inputBase);
+    inputBase = std::move(inFolder);
+  }
+  const std::string basePath = inputBase + std::string(suffix);
   const std::string baseName = WithoutLast(settings.inputName, 4) + std::string(suffix);
 
   std::string extension;  // on disk
@@ -94,11 +108,18 @@ RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suff
     names.velocityOutputPath = basePath + ".VEL";
     names.velocityOutputName = baseName + ".VEL";
   }
+  if (io.IsStream()) {
+    names.outputPath.clear();
+    names.outputName = kStreamOutputName;
+    names.reportPath = io.reportPath;
+    names.reportName = io.reportPath.empty() ? std::string()
+                                             : DisplayName(FileNamePart(io.reportPath));
+  }
   return names;
 }
 
-RunContext::RunContext(Session& session_, Host& host_)
-    : session(session_), host(host_), now(host_.Now()) {}
+RunContext::RunContext(Session& session_, Host& host_, const RunIo& io_)
+    : session(session_), host(host_), io(io_), now(host_.Now()) {}
 
 void RunContext::ShowError(std::string_view text) {
   host.ShowMessage(" Napaka", text, MessageIcon::Error);
@@ -133,14 +154,23 @@ void RunContext::ResetFileChoice() {
 }
 
 bool RunContext::OpenInput(LineReader& input) {
+  if (io.IsStream()) {
+    input.OpenStream(io.input);
+    return true;
+  }
   if (input.Open(session.settings.inputPath)) return true;
   ShowError("Datoteka " + session.settings.inputName + " ni bila najdena!   ");
   ResetFileChoice();
   return false;
 }
 
+void RunContext::EndCheckPass(LineReader& input) {
+  if (!io.IsStream()) input.Close();
+}
+
 void RunContext::FormFileNamesAndDeleteOld() {
-  names = MakeRunFileNames(session.settings, suffix);
+  names = MakeRunFileNames(session.settings, suffix, io);
+  if (io.IsStream()) return;  // a stream run touches no file but the report it is given
   host.DeleteFile(names.reportPath);
   host.DeleteFile(names.outputPath);
   if (session.settings.inputKind == InputKind::Crd) {
@@ -149,6 +179,7 @@ void RunContext::FormFileNamesAndDeleteOld() {
 }
 
 bool RunContext::StartReport() {
+  if (!HasReport()) return true;
   if (report.WriteReportHeader(session.settings, session.time, names, now)) return true;
   ShowCannotWrite(names.reportName);
   return false;
@@ -156,6 +187,10 @@ bool RunContext::StartReport() {
 
 bool RunContext::CreateOutput(OutputFile& output, const std::string& path,
                               std::string_view displayName) {
+  if (io.IsStream()) {
+    output.AttachStream(io.output);
+    return true;
+  }
   if (output.Create(path)) return true;
   ShowCannotWrite(displayName);
   report.CloseReport();
@@ -171,7 +206,7 @@ bool RunContext::FinishOutput(OutputFile& output, std::string_view displayName) 
 
 bool RunContext::StartMainPass(LineReader& input, OutputFile& output) {
   if (!StartReport()) return false;
-  if (!input.Open(session.settings.inputPath)) {
+  if (io.IsStream() ? !input.Rewind() : !input.Open(session.settings.inputPath)) {
     ShowCannotRead(session.settings.inputName);
     return false;  // the run closes the report
   }

@@ -12,6 +12,7 @@
 #include "files/output_file.h"
 #include "platform/host.h"
 #include "run/report.h"
+#include "run/run_io.h"
 #include "run/session.h"
 
 namespace koravin {
@@ -24,7 +25,10 @@ std::string_view CountEnding(CountFormKind form);  // "a", "i", "e", ""
 
 // "_ITRF2014", "_D96-17", ...: the name of the target frame.
 std::string MakeTargetSuffix(const RunSettings& settings);
-RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suffix);
+// The names of a run's files: beside the input, in io's output folder, or for a stream run
+// "STDOUT" and the report only when io names one.
+RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suffix,
+                              const RunIo& io = {});
 
 // The report texts of a delimited line (CSV, TXT): its name and its number words as read.
 template <class Line>
@@ -51,10 +55,11 @@ enum class KindEnd {
 
 class RunContext {
  public:
-  RunContext(Session& session, Host& host);
+  RunContext(Session& session, Host& host, const RunIo& io);
 
   Session& session;
   Host& host;
+  const RunIo& io;
   LocalDateTime now;  // the run's date and time (report header, Bernese title line)
   RunCounters counters;
   RunFileNames names;
@@ -75,19 +80,26 @@ class RunContext {
   void ResetFileChoice();
 
   // Opens the input (inputPath). If it cannot be opened: "Datoteka <name> ni bila najdena!   ",
-  // ResetFileChoice, false.
+  // ResetFileChoice, false. A stream run's input is always open.
   bool OpenInput(LineReader& input);
+  // The end of a check pass: a file is closed (the main pass opens it again); a stream
+  // stays open, the lines it has read kept for the main pass.
+  void EndCheckPass(LineReader& input);
+  // False when the run writes no report (a stream run without a report file).
+  bool HasReport() const { return !names.reportPath.empty(); }
   // Forms RunFileNames and deletes old files: the report, the output and, for CRD, the
   // velocity output.
   void FormFileNamesAndDeleteOld();
   // Creates the report and writes its header; if it cannot: the cannot-write message, false.
+  // True at once for a run without a report.
   bool StartReport();
   // Creates an output anew; if it cannot: the cannot-write message, the report closed, false.
   bool CreateOutput(OutputFile& output, const std::string& path, std::string_view displayName);
   // Closes an output; if a write failed: the cannot-write message, the report closed, false.
   bool FinishOutput(OutputFile& output, std::string_view displayName);
   // The start of a single-output kind's main pass: the report with its header, the input
-  // opened again from its start, the output created. False (message shown) if any fails.
+  // opened again from its start (a stream: back to the lines kept), the output created
+  // (a stream run: the output stream). False (message shown) if any fails.
   bool StartMainPass(LineReader& input, OutputFile& output);
   // The end of a single-output kind's main pass: a failed read of the input stops the run
   // with the cannot-read message; otherwise the input is closed and the output finished.

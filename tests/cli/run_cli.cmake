@@ -91,7 +91,13 @@ foreach(input name IN ZIP_LISTS input_files input_names)  # the inputs are only 
     string(APPEND failures "the input ${name} was changed\n")
   endif()
 endforeach()
-if(FILES)  # every file in the folder afterwards, and nothing else
+if(FILES STREQUAL "none")
+  set(FILES "")
+  set(check_files TRUE)
+elseif(FILES)
+  set(check_files TRUE)
+endif()
+if(check_files)  # every file in the folder afterwards, and nothing else
   file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
   list(SORT found)
   list(SORT FILES)

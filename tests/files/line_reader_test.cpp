@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,40 @@ TEST(LineReader, FileIsOnlyRead) {
     ReadAllLines(reader);
   }
   EXPECT_EQ(testing::ReadBytes(path), bytes);
+}
+
+// A stream (standard input) is read once: the lines of a check pass are kept in memory
+// and read again after Rewind, also when the pass read past the first buffer's worth.
+TEST(LineReader, StreamKeepsWhatTheCheckPassReadForOneRewind) {
+  std::vector<std::string> expected;
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) {  // about 3 MiB: several refills of the buffer
+    expected.push_back(std::to_string(i) + std::string(25, i % 2 == 0 ? 'a' : 'b'));
+    bytes += expected.back() + "\r\n";
+  }
+  bytes += std::string("zero\0byte", 9);
+  expected.push_back("zero");
+
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), stream), bytes.size());
+  std::rewind(stream);
+  for (const std::size_t checkLines : {std::size_t{0}, std::size_t{1}, std::size_t{60000}}) {
+    std::rewind(stream);
+    LineReader reader;
+    reader.OpenStream(stream);
+    std::string_view line;
+    for (std::size_t n = 0; n < checkLines; ++n) ASSERT_TRUE(reader.ReadLine(line));
+    ASSERT_TRUE(reader.Rewind()) << checkLines;
+    EXPECT_EQ(reader.LineNumber(), 0u);
+    EXPECT_EQ(ReadAllLines(reader), expected) << checkLines;
+    EXPECT_TRUE(reader.LineHadZeroByte());
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_FALSE(reader.Rewind()) << "a stream is not read twice";
+    reader.Close();
+    EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0) << "Close leaves the stream to its owner";
+  }
+  std::fclose(stream);
 }
 
 }  // namespace

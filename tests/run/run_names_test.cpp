@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/text_encoding.h"
+#include "run/file_choice.h"
 #include "run/run_context.h"
+#include "run/run_io.h"
 #include "tests/run/run_fixture.h"
 
 namespace koravin {
@@ -90,6 +93,57 @@ TEST(RunFileNames, BerneseRunsAddTheVelocityFiles) {
 
   ASSERT_TRUE(ChooseInputFile(settings, "/m/Postaje.xyz"));
   EXPECT_TRUE(MakeRunFileNames(settings, "_D17").velocityOutputPath.empty());
+}
+
+TEST(RunFileNames, AnOutputFolderTakesTheOutputsUnderTheSameNames) {
+  RunIo io;
+  for (const char* folder : {"/out", "/out/"}) {
+    io.outputFolder = folder;
+    RunSettings settings;
+    ASSERT_TRUE(ChooseInputFile(settings, "/ro/share/Postaje.crd"));
+    const RunFileNames names = MakeRunFileNames(settings, "_D17", io);
+    EXPECT_EQ(names.outputPath, "/out/Postaje_D17.CRD");
+    EXPECT_EQ(names.outputName, "POSTAJE_D17.CRD");
+    EXPECT_EQ(names.reportPath, "/out/Postaje_D17.rep");
+    EXPECT_EQ(names.velocityInputPath, "/ro/share/Postaje.VEL") << "read beside the input";
+    EXPECT_EQ(names.velocityOutputPath, "/out/Postaje_D17.VEL");
+    EXPECT_EQ(names.velocityOutputName, "POSTAJE_D17.VEL");
+  }
+}
+
+TEST(RunFileNames, AStreamWritesToStandardOutputAndTheReportOnlyWhenNamed) {
+  RunIo io;
+  io.input = stdin;
+  io.output = stdout;
+  RunSettings settings;
+  ASSERT_TRUE(ChooseInputStream(settings, ".csv"));
+  RunFileNames names = MakeRunFileNames(settings, "_ITRF2014", io);
+  EXPECT_EQ(names.outputPath, "");
+  EXPECT_EQ(names.outputName, "STDOUT");
+  EXPECT_EQ(names.reportPath, "");
+  EXPECT_EQ(names.reportName, "");
+
+  io.reportPath = "/m/dnevno poročilo.rep";
+  names = MakeRunFileNames(settings, "_ITRF2014", io);
+  EXPECT_EQ(names.reportPath, "/m/dnevno poročilo.rep");
+  EXPECT_EQ(names.reportName, Utf8ToWindows1250("DNEVNO POROČILO.REP"));
+}
+
+TEST(ChooseInputStream, TakesTheKindOfAFileWithTheExtension) {
+  struct Case {
+    const char* extension;
+    InputKind kind;
+  };
+  const Case cases[] = {{".xyz", InputKind::Xyz}, {".asc", InputKind::Xyz},
+                        {".CSV", InputKind::Csv}, {".txt", InputKind::Txt},
+                        {".prn", InputKind::Txt}, {".crd", InputKind::None},
+                        {".dat", InputKind::None}};
+  for (const Case& c : cases) {
+    RunSettings settings;
+    EXPECT_EQ(ChooseInputStream(settings, c.extension), c.kind != InputKind::None) << c.extension;
+    EXPECT_EQ(settings.inputKind, c.kind) << c.extension;
+    EXPECT_EQ(settings.inputName, "STDIN");
+  }
 }
 
 }  // namespace
