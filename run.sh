@@ -13,7 +13,7 @@ header="Building KORAVIN (a first build takes a few minutes) ..."
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "$header" >&2
   header=""
-  "$here/scripts/ensure-packages.sh"
+  "$here/scripts/ensure-packages.sh" >&2
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 "$here/scripts/build.sh" "$build" "$header" "${targets[@]}" >&2
