@@ -19,11 +19,6 @@
 #include "run/run_io.h"
 #include "run/session.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #ifndef KORAVIN_VERSION
 #define KORAVIN_VERSION "1.0"
 #endif
@@ -171,9 +166,11 @@ void ParseStreamAndFolder(Request& request, std::string kind, bool kindGiven, bo
     if (kindGiven) request.streamExtension = "." + kind;
   }
   if (folderGiven) {
+    // The argument is UTF-8 on every platform; a u8string path is never narrowed through
+    // a code page.
+    const std::u8string folder(request.outputFolder.begin(), request.outputFolder.end());
     std::error_code error;
-    if (request.outputFolder.empty() ||
-        !std::filesystem::is_directory(request.outputFolder, error)) {
+    if (folder.empty() || !std::filesystem::is_directory(std::filesystem::path(folder), error)) {
       throw UsageError("--output-dir " + request.outputFolder + " is not an existing folder");
     }
   }
@@ -318,11 +315,6 @@ bool RunOne(const Request& request, const std::string& input, Host& host) {
 
 // The run of standard input to standard output.
 bool RunStream(const Request& request, Host& host) {
-#ifdef _WIN32
-  // Bytes as they are: no CR added before LF, no end at Ctrl-Z.
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
   Session session = request.session;
   ChooseInputStream(session.settings, request.streamExtension);  // a kind checked above
   RunIo io;
