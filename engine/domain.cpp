@@ -25,6 +25,8 @@ constexpr double kMaxLatitude = 82.0;
 constexpr double kMinHeight = -100000.0;
 constexpr double kMaxHeight = 100000.0;
 constexpr double kMaxVelocity = 1.0;  // m/yr, each component
+// Distance from the bounds within which the closed form alone decides.
+constexpr double kMargin = 1.0;  // m
 
 double Sign(double value) { return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0); }
 
@@ -71,7 +73,71 @@ bool IsGeodeticInDomain(const GeodeticPoint& point) {
          point.height >= kMinHeight && point.height <= kMaxHeight;
 }
 
+namespace {
+
+// The bounds of the box as Cartesian tests, each 1 m inside its bound (see
+// IsCertainlyInside).
+struct CartesianBounds {
+  double innerRadiusSquared;  // (a - 100 km + 1 m)^2, m^2
+  double outerRadiusSquared;  // (b + 100 km - 1 m)^2, m^2
+  double cosWest, sinWest, cosEast, sinEast;
+  double tanSouth, apexSouth;  // tan(phi), N(phi) e^2 sin(phi) in m, at 34 deg
+  double tanNorth, apexNorth;  // the same at 82 deg
+};
+
+CartesianBounds MakeCartesianBounds() {
+  const double semiMinorAxis = kSemiMajorAxis * std::sqrt(kOneMinusEccentricitySquared);  // b, m
+  const auto radians = [](double degrees) { return degrees / kDegreesPerRadian; };
+  const auto apex = [&](double latitude) {
+    const double s = std::sin(radians(latitude));
+    return kSemiMajorAxis / std::sqrt(1.0 - kEccentricitySquared * s * s) *
+           kEccentricitySquared * s;
+  };
+  const double inner = kSemiMajorAxis + kMinHeight + kMargin;
+  const double outer = semiMinorAxis + kMaxHeight - kMargin;
+  return {inner * inner,
+          outer * outer,
+          std::cos(radians(kMinLongitude)),
+          std::sin(radians(kMinLongitude)),
+          std::cos(radians(kMaxLongitude)),
+          std::sin(radians(kMaxLongitude)),
+          std::tan(radians(kMinLatitude)),
+          apex(kMinLatitude),
+          std::tan(radians(kMaxLatitude)),
+          apex(kMaxLatitude)};
+}
+
+const CartesianBounds kCartesianBounds = MakeCartesianBounds();
+
+// True for a point certainly inside the box, decided without its geodetic coordinates;
+// false means only that the closed form must decide. Every test keeps 1 m (at least
+// 0.1 m across the latitude cones) from its bound, far beyond the 1e-8 m by which the
+// closed form may differ from the exact coordinates, so the two never disagree.
+//   height:    the ellipsoid lies between the spheres of radius b and a, so a point at
+//              distance r from the centre has r - a <= h <= r - b;
+//   longitude: (X, Y) between the two bound meridians, whose sector is under 180 deg;
+//   latitude:  the normals of the ellipsoid at latitude phi form a cone with its apex on
+//              the axis at z = -N e^2 sin(phi); a point lies north of it when
+//              Z > p tan(phi) - N e^2 sin(phi), p = sqrt(X^2 + Y^2) (normals of different
+//              latitudes meet only within 43 km of the centre).
+// A coordinate that is not a number fails the first test.
+bool IsCertainlyInside(double X, double Y, double Z) {
+  const CartesianBounds& b = kCartesianBounds;
+  const double horizontalSquared = X * X + Y * Y;
+  const double radiusSquared = horizontalSquared + Z * Z;
+  if (!(radiusSquared >= b.innerRadiusSquared && radiusSquared <= b.outerRadiusSquared))
+    return false;
+  if (!(b.cosWest * Y - b.sinWest * X >= kMargin && b.sinEast * X - b.cosEast * Y >= kMargin))
+    return false;
+  const double p = std::sqrt(horizontalSquared);
+  return Z - (p * b.tanSouth - b.apexSouth) >= kMargin &&
+         (p * b.tanNorth - b.apexNorth) - Z >= kMargin;
+}
+
+}  // namespace
+
 bool IsInDomain(const PointState& point) {
+  if (IsCertainlyInside(point.X, point.Y, point.Z)) return true;
   return IsGeodeticInDomain(GeodeticFromCartesian(point.X, point.Y, point.Z));
 }
 

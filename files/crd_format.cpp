@@ -240,9 +240,12 @@ std::string MakeBerneseHeader(const BerneseHeaderSettings& s, BerneseFileKind ki
 
 void AppendBerneseNumber(std::string& out, double value) {
   char text[400];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 5);
-  const std::size_t length = result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - text)
-                                                      : 0;
+  const char* end = FixedChars(text, text + sizeof text, value, 5);
+  if (end == nullptr) {
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 5);
+    end = result.ec == std::errc() ? result.ptr : text;
+  }
+  const std::size_t length = static_cast<std::size_t>(end - text);
   if (length < kBerneseFieldWidth) out.append(kBerneseFieldWidth - length, ' ');
   out.append(text, length);
 }

@@ -6,6 +6,7 @@
 #include "files/number_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -95,8 +96,73 @@ constexpr std::size_t kStackText = 128;
 
 }  // namespace
 
+namespace {
+
+// Powers of ten that a double holds exactly, 10^0 .. 10^22.
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common number of coordinate files: an optional sign, at most 19 significant digits
+// with an optional decimal mark, no exponent. Its digits form an integer w <= 2^53 and
+// its decimals are f <= 22, so w and 10^f are doubles exactly and the one division
+// w / 10^f is correctly rounded: the value from_chars gives (Clinger's fast path).
+// Reads `text` with the replacements of ParseNumber applied on the fly. False when the
+// number is not of this kind; `value` is then to be found the general way.
+bool ParseCommonNumber(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && kReplacement[static_cast<unsigned char>(*p)] == ' ') {
+    if (*p == '\0') {  // the text ends at a zero byte
+      value = 0.0;
+      return true;
+    }
+    ++p;
+  }
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t digits = 0;
+  int significant = 0;
+  int decimals = 0;
+  bool anyDigit = false;
+  bool afterMark = false;
+  for (; p != end; ++p) {
+    const char c = *p;
+    if (IsDigit(c)) {
+      anyDigit = true;
+      if (digits != 0 || c != '0') {
+        if (++significant > 19) return false;
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (afterMark) ++decimals;
+    } else if ((c == '.' || c == ',') && !afterMark) {
+      afterMark = true;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) {
+    value = 0.0;  // no digits (a second sign included): 0, whatever the sign
+    return true;
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) return false;  // an exponent: the general way
+  if (digits > (std::uint64_t{1} << 53) || decimals > 22) return false;
+  value = static_cast<double>(digits);
+  if (decimals > 0) value /= kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
 double ParseNumber(std::string_view text) {
   if (text.empty()) return 0.0;
+  double value = 0.0;
+  if (ParseCommonNumber(text, value)) return value;
+
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero != nullptr) text = text.substr(0, static_cast<const char*>(zero) - text.data());
 
@@ -126,10 +192,6 @@ double PlainDecimal(std::string_view text) {
 
 namespace {
 
-// Powers of ten that a double holds exactly, 10^0 .. 10^15.
-constexpr std::array<double, 16> kPowersOfTen = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // A whole number held in a double, written exactly without decimals.
 void AppendWhole(std::string& out, double whole) {
   char digits[400];  // the largest double has 309 digits
@@ -138,7 +200,76 @@ void AppendWhole(std::string& out, double whole) {
   out.append(digits, result.ptr);
 }
 
+// floor(log10(magnitude)) for 1 <= magnitude < 1e15, exactly as std::log10 gives it (so
+// 15 just below 1e15, where log10 rounds to 15). Away from a power of ten the exact powers
+// decide; within a relative 1e-12 of one, log10 itself is asked, since the rounding of its
+// result decides there (everywhere else its error of a few units in the last place cannot
+// reach the next integer).
+int FloorLog10(double magnitude) {
+  int k = 0;
+  while (k < 14 && magnitude >= kExactPowersOfTen[static_cast<std::size_t>(k) + 1]) ++k;
+  if (magnitude < kExactPowersOfTen[static_cast<std::size_t>(k)] * (1.0 + 1e-12) ||
+      magnitude > kExactPowersOfTen[static_cast<std::size_t>(k) + 1] * (1.0 - 1e-12)) {
+    return static_cast<int>(std::floor(std::log10(magnitude)));
+  }
+  return k;
+}
+
 }  // namespace
+
+char* FixedChars(char* first, char* last, double value, int decimals) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ typedef unsigned __int128 Wide;  // GCC and Clang on 64-bit targets
+  constexpr int kMostDecimals = 17;  // 10^17 < 2^57, so m * 10^d < 2^110
+  if (decimals < 0 || decimals > kMostDecimals) return nullptr;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) return nullptr;  // infinity or NaN
+  // value = m * 2^-shift exactly.
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int shift = biased == 0 ? 1074 : 1075 - biased;
+  if (shift <= 0) return nullptr;  // 2^52 and above: no fraction, and beyond this arithmetic
+  std::uint64_t power = 1;
+  for (int i = 0; i < decimals; ++i) power *= 10;
+  // n = m * 10^d * 2^-shift, rounded half to even.
+  std::uint64_t n = 0;
+  if (shift <= 110) {
+    const Wide scaled = static_cast<Wide>(m) * power;
+    const Wide quotient = scaled >> shift;
+    const Wide remainder = scaled - (quotient << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (quotient >= ~std::uint64_t{0}) return nullptr;  // so that rounding up cannot wrap
+    n = static_cast<std::uint64_t>(quotient);
+    if (remainder > half || (remainder == half && (n & 1) != 0)) ++n;
+  }  // else m * 10^d < 2^110 <= half of 2^shift: rounds to 0
+  // Digits from the last one back, into a buffer long enough for any accepted value: a
+  // sign, 20 digits of n, a decimal point.
+  char text[24];
+  char* p = text + sizeof text;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (negative) *--p = '-';
+  const std::size_t length = static_cast<std::size_t>(text + sizeof text - p);
+  if (static_cast<std::size_t>(last - first) < length) return nullptr;
+  std::memcpy(first, p, length);
+  return first + length;
+#else
+  (void)first;
+  (void)last;
+  (void)value;
+  (void)decimals;
+  return nullptr;
+#endif
+}
 
 // d = 15 decimals below 1, else 15 - floor(log10 |v|): 16 significant digits.
 // Magnitudes of 1e15 or more (d <= 0) are written as whole numbers without a decimal
@@ -157,22 +288,26 @@ void WriteNumber(std::string& out, double value, DecimalMark mark) {
     return;
   }
   const double magnitude = std::fabs(value);
-  const int decimals = magnitude < 1.0 ? 15 : 15 - static_cast<int>(std::floor(std::log10(magnitude)));
+  const int decimals =
+      magnitude < 1.0 ? 15 : (magnitude >= 1e15 ? 0 : 15 - FloorLog10(magnitude));
   if (decimals <= 0) {
     AppendWhole(out, value);
     return;
   }
   if (mark != DecimalMark::Comma) {
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value,
-                                      std::chars_format::fixed, decimals);
-    out.append(digits, result.ptr);
+    char* end = FixedChars(digits, digits + sizeof digits, value, decimals);
+    if (end == nullptr) {
+      end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
+                          decimals).ptr;
+    }
+    out.append(digits, end);
     return;
   }
   // The comma form: integer part truncated, fraction scaled to d digits and rounded half
   // up in double precision, with a carry into the integer part. The integer part stays a
   // double, so it is exact for every magnitude below 1e15.
-  const double scale = kPowersOfTen[static_cast<std::size_t>(decimals)];
+  const double scale = kExactPowersOfTen[static_cast<std::size_t>(decimals)];
   double whole = std::trunc(magnitude);
   double fraction = std::floor(scale * (magnitude - whole) + 0.5);
   if (fraction >= scale) {
@@ -180,11 +315,11 @@ void WriteNumber(std::string& out, double value, DecimalMark mark) {
     fraction = 0.0;
   }
   if (value < 0) out += '-';
-  AppendWhole(out, whole);
-  out += ',';
   char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits,
-                                    static_cast<std::int64_t>(fraction));
+  auto result = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(whole));
+  out.append(digits, result.ptr);
+  out += ',';
+  result = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(fraction));
   const std::size_t written = static_cast<std::size_t>(result.ptr - digits);
   out.append(static_cast<std::size_t>(decimals) - written, '0');
   out.append(digits, written);

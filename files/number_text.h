@@ -28,6 +28,15 @@ double PlainDecimal(std::string_view text);
 // "inf", "-inf", "nan".
 void WriteNumber(std::string& out, double value, DecimalMark mark);
 
+// Writes `value` with `decimals` digits after a '.' into [first, last) exactly as
+// std::to_chars with chars_format::fixed and that precision does (the binary value rounded
+// half to even, a minus sign whenever the sign bit is set), in exact integer arithmetic at
+// a fraction of its cost; returns the end of the text. nullptr, with nothing written,
+// where that arithmetic does not reach (infinities, NaN, magnitudes of 2^52 and more,
+// more than 17 decimals, 2^64 units of the last decimal and more) or the text would not
+// fit: to_chars is the way there.
+char* FixedChars(char* first, char* last, double value, int decimals);
+
 // WriteNumber for a value read from `asRead`: a value that is not finite (a number too
 // large for a double, such as 1e400) has no number form and is written as the text it was
 // read from, so the output keeps what the input said. A finite value ignores `asRead`.

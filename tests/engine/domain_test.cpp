@@ -1,7 +1,9 @@
 #include "engine/domain.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,54 @@ TEST(IsInDomain, CartesianPointsNearTheBounds) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsInDomain(FromGeodetic(c.latitude, c.longitude, c.height)), c.inside) << c.name;
+  }
+}
+
+// A quick Cartesian test accepts most points before the closed form is computed; the
+// answer must be the closed form's for every point: next to every bound (from a hair to
+// metres away, on both sides, at the corners too) and anywhere around the box.
+TEST(IsInDomain, AgreesWithTheClosedFormEverywhere) {
+  const auto closedForm = [](const PointState& p) {
+    return IsGeodeticInDomain(GeodeticFromCartesian(p.X, p.Y, p.Z));
+  };
+  const double angleSteps[] = {0.0, 1e-11, 1e-9, 1e-7, 1e-6, 1e-5, 1e-4, 1e-2, 1.0};  // deg
+  const double heightSteps[] = {0.0, 1e-6, 1e-3, 0.5, 0.99, 1.01, 2.0, 30.0, 2000.0};  // m
+  std::vector<double> longitudes = {14.5};
+  std::vector<double> latitudes = {46.05};
+  std::vector<double> heights = {300.0};
+  for (const double step : angleSteps) {
+    longitudes.insert(longitudes.end(), {-32.0 - step, -32.0 + step, 70.0 - step, 70.0 + step});
+    latitudes.insert(latitudes.end(), {34.0 - step, 34.0 + step, 82.0 - step, 82.0 + step});
+  }
+  for (const double step : heightSteps) {
+    heights.insert(heights.end(),
+                   {-100000.0 - step, -100000.0 + step, 100000.0 - step, 100000.0 + step});
+  }
+  for (const double longitude : longitudes) {
+    for (const double latitude : latitudes) {
+      for (const double height : heights) {
+        const PointState p = FromGeodetic(latitude, longitude, height);
+        ASSERT_EQ(IsInDomain(p), closedForm(p))
+            << "latitude " << latitude << ", longitude " << longitude << ", height " << height;
+      }
+    }
+  }
+  std::uint64_t state = 88172645463325252u;  // xorshift, a fixed sequence
+  const auto unit = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const PointState p = FromGeodetic(-10.0 + 100.0 * unit(), -180.0 + 360.0 * unit(),
+                                      -300000.0 + 600000.0 * unit());
+    ASSERT_EQ(IsInDomain(p), closedForm(p)) << p.X << ", " << p.Y << ", " << p.Z;
+  }
+  // Cartesian points anywhere near the Earth, the axis and the centre included.
+  for (int i = 0; i < 100000; ++i) {
+    const PointState p{-7e6 + 14e6 * unit(), -7e6 + 14e6 * unit(), -7e6 + 14e6 * unit()};
+    ASSERT_EQ(IsInDomain(p), closedForm(p)) << p.X << ", " << p.Y << ", " << p.Z;
   }
 }
 

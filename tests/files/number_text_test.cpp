@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +94,38 @@ TEST(ParseNumber, AgreesWithStrtodOnTheReplacedText) {
   }
 }
 
+// Decimal words of every length around the limits where the reader leaves its short way
+// for from_chars (19 significant digits, 2^53, 22 decimals), with either mark, a sign,
+// leading zeros and a tail; each must read as strtod reads the replaced text.
+TEST(ParseNumber, GeneratedDecimalWordsAgreeWithStrtod) {
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  std::uint64_t state = 2463534242u;  // xorshift, a fixed sequence
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    if (next() % 3 == 0) text += next() % 2 == 0 ? '-' : '+';
+    if (next() % 4 == 0) text.append(next() % 5, '0');
+    const std::uint64_t integerDigits = next() % 21;
+    const std::uint64_t fractionDigits = next() % 26;
+    for (std::uint64_t d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + next() % 10);
+    if (next() % 4 != 0) text += next() % 2 == 0 ? '.' : ',';
+    for (std::uint64_t d = 0; d < fractionDigits; ++d) {
+      text += static_cast<char>('0' + (i % 2 == 0 ? next() % 10 : (next() % 4 == 0 ? 9 : 0)));
+    }
+    if (next() % 6 == 0) text += ";x";
+    const std::string copy = ReplacedCopy(text);
+    const double expected = std::strtod(copy.c_str(), nullptr);
+    const double got = ParseNumber(text);
+    ASSERT_EQ(got, expected) << '"' << text << '"';
+    ASSERT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
+  }
+}
+
 TEST(PlainDecimal, MakesNoReplacements) {
   EXPECT_EQ(PlainDecimal("  4194424.1130"), 4194424.113);
   EXPECT_EQ(PlainDecimal("\t-0.0021 x"), -0.0021);
@@ -162,6 +196,19 @@ TEST(WriteNumber, PointFormMatchesTheFixedPointConversion) {
     const double value = (unit - 0.5) * std::pow(10.0, i % 24 - 8);
     values.push_back(value);
   }
+  // Next to each power of ten, where the number of decimals changes with the rounding of
+  // log10.
+  for (double power = 1.0; power <= 1e15; power *= 10.0) {
+    double below = power;
+    double above = power;
+    for (int step = 0; step < 40; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+      values.insert(values.end(), {below, above, -below});
+    }
+    values.push_back(power * (1.0 + 2e-12));
+    values.push_back(power * (1.0 - 2e-12));
+  }
   for (const double value : values) {
     if (value == 0.0 || std::fabs(value) >= 1e15) continue;
     const double magnitude = std::fabs(value);
@@ -172,6 +219,42 @@ TEST(WriteNumber, PointFormMatchesTheFixedPointConversion) {
     WriteNumber(got, value, DecimalMark::Point);
     ASSERT_EQ(got, expected) << value;
   }
+}
+
+// The exact fixed-point writer gives what to_chars gives for every double it accepts, ties
+// (rounded to even) and subnormals included, and accepts the values of coordinate files.
+TEST(FixedChars, MatchesToChars) {
+  std::vector<double> values = {0.125,   0.375,   2.5,      -2.5,     0.0,     -0.0,
+                                1e-300,  -5e-324, 4194424.113, -0.0021, 0.00005, 0.000015,
+                                4.5e15,  1e17,    123456789012345.25};
+  std::uint64_t state = 88172645463325252u;
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    // Raw bit patterns, and values with few significant bits (ties at some precision).
+    values.push_back(i % 2 == 0 ? std::bit_cast<double>(state)
+                                : std::ldexp(static_cast<double>(state >> 44), i % 60 - 50));
+  }
+  int accepted = 0;
+  for (std::size_t n = 0; n < values.size(); ++n) {
+    const int decimals = static_cast<int>(n % 18);
+    char got[64];
+    char* end = FixedChars(got, got + sizeof got, values[n], decimals);
+    if (end == nullptr) continue;
+    ++accepted;
+    char expected[400];
+    const auto result = std::to_chars(expected, expected + sizeof expected, values[n],
+                                      std::chars_format::fixed, decimals);
+    ASSERT_EQ(std::string(got, end), std::string(expected, result.ptr))
+        << values[n] << " with " << decimals;
+  }
+  EXPECT_GT(accepted, 10000);
+  char text[18];
+  char* end = FixedChars(text, text + sizeof text, -4292609.797, 9);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(std::string(text, end), "-4292609.797000000");
+  EXPECT_EQ(FixedChars(text, text + 17, -4292609.797, 9), nullptr) << "one byte short";
 }
 
 // Decimal-mark pass over small fixtures.
