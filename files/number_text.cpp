@@ -103,55 +103,55 @@ constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The common number of coordinate files: an optional sign, at most 19 significant digits
-// with an optional decimal mark, no exponent. Its digits form an integer w <= 2^53 and
-// its decimals are f <= 22, so w and 10^f are doubles exactly and the one division
-// w / 10^f is correctly rounded: the value from_chars gives (Clinger's fast path).
-// Reads `text` with the replacements of ParseNumber applied on the fly. False when the
+// The common number of coordinate files: an optional sign, at most 19 digits with an
+// optional decimal mark, no exponent. Its digits form an integer w <= 2^53 and its
+// decimals are f <= 22, so w and 10^f are doubles exactly and the one division w / 10^f
+// is correctly rounded: the value from_chars gives (Clinger's fast path). `Tolerant`
+// reads as ParseNumber (the replacements applied on the fly, the text ending at a zero
+// byte), otherwise as PlainDecimal (white space skipped, only '.' a mark). False when the
 // number is not of this kind; `value` is then to be found the general way.
+template <bool Tolerant>
 bool ParseCommonNumber(std::string_view text, double& value) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p != end && kReplacement[static_cast<unsigned char>(*p)] == ' ') {
-    if (*p == '\0') {  // the text ends at a zero byte
-      value = 0.0;
-      return true;
+  if constexpr (Tolerant) {
+    while (p != end && kReplacement[static_cast<unsigned char>(*p)] == ' ') {
+      if (*p == '\0') {
+        value = 0.0;
+        return true;
+      }
+      ++p;
     }
-    ++p;
+  } else {
+    while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
   }
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
+  // The digits before and after the mark, as one integer; more than 19 of them (leading
+  // zeros included) may not fit and go the general way.
   std::uint64_t digits = 0;
-  int significant = 0;
-  int decimals = 0;
-  bool anyDigit = false;
-  bool afterMark = false;
-  for (; p != end; ++p) {
-    const char c = *p;
-    if (IsDigit(c)) {
-      anyDigit = true;
-      if (digits != 0 || c != '0') {
-        if (++significant > 19) return false;
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-      if (afterMark) ++decimals;
-    } else if ((c == '.' || c == ',') && !afterMark) {
-      afterMark = true;
-    } else {
-      break;
-    }
+  const char* const integerStart = p;
+  while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
+  std::size_t count = static_cast<std::size_t>(p - integerStart);
+  std::size_t decimals = 0;
+  if (p != end && (*p == '.' || (Tolerant && *p == ','))) {
+    const char* const fractionStart = ++p;
+    while (p != end && IsDigit(*p)) digits = digits * 10 + static_cast<unsigned char>(*p++ - '0');
+    decimals = static_cast<std::size_t>(p - fractionStart);
+    count += decimals;
   }
-  if (!anyDigit) {
+  if (count == 0) {
+    if (!Tolerant) return false;  // "inf", "nan" and a second sign: the general way
     value = 0.0;  // no digits (a second sign included): 0, whatever the sign
     return true;
   }
   if (p != end && (*p == 'e' || *p == 'E')) return false;  // an exponent: the general way
-  if (digits > (std::uint64_t{1} << 53) || decimals > 22) return false;
+  if (count > 19 || digits > (std::uint64_t{1} << 53) || decimals > 22) return false;
   value = static_cast<double>(digits);
-  if (decimals > 0) value /= kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  if (decimals > 0) value /= kExactPowersOfTen[decimals];
   if (negative) value = -value;
   return true;
 }
@@ -161,7 +161,7 @@ bool ParseCommonNumber(std::string_view text, double& value) {
 double ParseNumber(std::string_view text) {
   if (text.empty()) return 0.0;
   double value = 0.0;
-  if (ParseCommonNumber(text, value)) return value;
+  if (ParseCommonNumber<true>(text, value)) return value;
 
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero != nullptr) text = text.substr(0, static_cast<const char*>(zero) - text.data());
@@ -183,6 +183,8 @@ double ParseNumber(std::string_view text) {
 }
 
 double PlainDecimal(std::string_view text) {
+  double value = 0.0;
+  if (ParseCommonNumber<false>(text, value)) return value;
   std::size_t start = 0;
   while (start < text.size() &&
          (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r')))
@@ -200,19 +202,42 @@ void AppendWhole(std::string& out, double whole) {
   out.append(digits, result.ptr);
 }
 
+constexpr std::array<std::uint64_t, 18> kIntegerPowersOfTen = [] {
+  std::array<std::uint64_t, 18> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// "00" "01" ... "99": the two digits of each number below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // floor(log10(magnitude)) for 1 <= magnitude < 1e15, exactly as std::log10 gives it (so
 // 15 just below 1e15, where log10 rounds to 15). Away from a power of ten the exact powers
 // decide; within a relative 1e-12 of one, log10 itself is asked, since the rounding of its
 // result decides there (everywhere else its error of a few units in the last place cannot
 // reach the next integer).
 int FloorLog10(double magnitude) {
-  int k = 0;
-  while (k < 14 && magnitude >= kExactPowersOfTen[static_cast<std::size_t>(k) + 1]) ++k;
-  if (magnitude < kExactPowersOfTen[static_cast<std::size_t>(k)] * (1.0 + 1e-12) ||
-      magnitude > kExactPowersOfTen[static_cast<std::size_t>(k) + 1] * (1.0 - 1e-12)) {
+  // 2^e <= magnitude < 2^(e+1), so floor(log10) is floor(e log10(2)) or one more
+  // (1233 / 4096 is log10(2) closely enough for e below 1000).
+  const int e = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
+  std::size_t k = static_cast<std::size_t>((e * 1233) >> 12);
+  if (magnitude >= kExactPowersOfTen[k + 1]) ++k;
+  if (magnitude < kExactPowersOfTen[k] * (1.0 + 1e-12) ||
+      magnitude > kExactPowersOfTen[k + 1] * (1.0 - 1e-12)) {
     return static_cast<int>(std::floor(std::log10(magnitude)));
   }
-  return k;
+  return static_cast<int>(k);
 }
 
 }  // namespace
@@ -225,14 +250,13 @@ char* FixedChars(char* first, char* last, double value, int decimals) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t stored = bits & ((std::uint64_t{1} << 52) - 1);  // the significand's bits
   if (biased == 0x7FF) return nullptr;  // infinity or NaN
   // value = m * 2^-shift exactly.
-  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const std::uint64_t m = biased == 0 ? stored : stored | (std::uint64_t{1} << 52);
   const int shift = biased == 0 ? 1074 : 1075 - biased;
   if (shift <= 0) return nullptr;  // 2^52 and above: no fraction, and beyond this arithmetic
-  std::uint64_t power = 1;
-  for (int i = 0; i < decimals; ++i) power *= 10;
+  const std::uint64_t power = kIntegerPowersOfTen[static_cast<std::size_t>(decimals)];
   // n = m * 10^d * 2^-shift, rounded half to even.
   std::uint64_t n = 0;
   if (shift <= 110) {
@@ -244,19 +268,31 @@ char* FixedChars(char* first, char* last, double value, int decimals) {
     n = static_cast<std::uint64_t>(quotient);
     if (remainder > half || (remainder == half && (n & 1) != 0)) ++n;
   }  // else m * 10^d < 2^110 <= half of 2^shift: rounds to 0
-  // Digits from the last one back, into a buffer long enough for any accepted value: a
-  // sign, 20 digits of n, a decimal point.
+  // Digits from the last one back, two at a time, into a buffer long enough for any
+  // accepted value: a sign, 20 digits of n, a leading 0 and a decimal point.
   char text[24];
   char* p = text + sizeof text;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
+  std::uint64_t whole = n / power;
+  std::uint64_t fraction = n - whole * power;
+  int left = decimals;
+  for (; left >= 2; left -= 2) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (fraction % 100)], 2);
+    fraction /= 100;
   }
+  if (left == 1) *--p = static_cast<char>('0' + fraction);
   if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+  while (whole >= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (whole % 100)], 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * whole], 2);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
   if (negative) *--p = '-';
   const std::size_t length = static_cast<std::size_t>(text + sizeof text - p);
   if (static_cast<std::size_t>(last - first) < length) return nullptr;

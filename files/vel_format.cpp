@@ -78,10 +78,35 @@ std::uint32_t VelIndex::Key(std::string_view line) {
   return key;
 }
 
+std::size_t VelIndex::SlotOf(std::uint32_t key) const {
+  const std::size_t mask = slots_.size() - 1;
+  // Fibonacci hashing: the high bits of the product spread the names over the table.
+  std::size_t slot = static_cast<std::size_t>((key * std::uint64_t{0x9E3779B97F4A7C15}) >> 32) & mask;
+  while (slots_[slot].entryPlusOne != 0 && slots_[slot].key != key) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void VelIndex::Grow() {
+  std::vector<Slot> old(slots_.empty() ? std::size_t{1024} : slots_.size() * 2);
+  old.swap(slots_);
+  for (const Slot& s : old) {
+    if (s.entryPlusOne != 0) slots_[SlotOf(s.key)] = s;
+  }
+}
+
 void VelIndex::Add(std::string_view line) {
   if (!IsBerneseStationLine(line)) return;
-  const auto [where, added] = byName_.try_emplace(Key(line), lines_.size());
-  if (added) lines_.emplace_back(line);
+  if (2 * (names_ + 1) > slots_.size()) Grow();
+  const std::uint32_t key = Key(line);
+  Slot& slot = slots_[SlotOf(key)];
+  const bool first = slot.entryPlusOne == 0;
+  if (first) {
+    slot.key = key;
+    slot.entryPlusOne = static_cast<std::uint32_t>(entries_.size() + 1);
+    ++names_;
+  }
+  entries_.push_back({text_.size(), static_cast<std::uint32_t>(line.size()), first ? 1u : 0u});
+  text_.append(line);
 }
 
 bool VelIndex::ReadFrom(LineReader& input) {
@@ -90,9 +115,16 @@ bool VelIndex::ReadFrom(LineReader& input) {
   return !input.Failed();
 }
 
-const std::string* VelIndex::Find(std::string_view crdLine) const {
-  const auto where = byName_.find(Key(crdLine));
-  return where == byName_.end() ? nullptr : &lines_[where->second];
+std::string_view VelIndex::Find(std::string_view crdLine, std::size_t position) const {
+  const std::uint32_t key = Key(crdLine);
+  if (position < entries_.size()) {
+    const Entry& same = entries_[position];
+    if (same.firstOfName != 0 && Key(LineOf(same)) == key) return LineOf(same);
+  }
+  if (slots_.empty()) return {};
+  const Slot& slot = slots_[SlotOf(key)];
+  if (slot.entryPlusOne == 0) return {};
+  return LineOf(entries_[slot.entryPlusOne - 1]);
 }
 
 void AppendVelStationLine(std::string& out, std::string_view nameBlock, const PointState& point,

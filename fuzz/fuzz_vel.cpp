@@ -19,16 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (IsBerneseStationLine(line)) firstByName.emplace(std::string(BerneseStationKey(line)), line);
   }
   KORAVIN_FUZZ_CHECK(index.size() == firstByName.size());
-  for (const std::string_view line : lines) {
-    const std::string* found = index.Find(line);
+  for (std::size_t position = 0; position < lines.size(); ++position) {
+    const std::string_view line = lines[position];
+    // Every line at its own position and at another one: the position only speeds up
+    // the search.
+    const std::string_view found = index.Find(line, position);
+    KORAVIN_FUZZ_CHECK(found == index.Find(line, lines.size() - 1 - position));
     const auto expected = firstByName.find(std::string(BerneseStationKey(line)));
     if (expected == firstByName.end()) {
-      KORAVIN_FUZZ_CHECK(found == nullptr);
+      KORAVIN_FUZZ_CHECK(found.empty());
       continue;
     }
-    KORAVIN_FUZZ_CHECK(found != nullptr);
-    KORAVIN_FUZZ_CHECK(*found == expected->second);
-    const BerneseFields fields = ReadBerneseFields(*found);
+    KORAVIN_FUZZ_CHECK(!found.empty());
+    KORAVIN_FUZZ_CHECK(found == expected->second);
+    const BerneseFields fields = ReadBerneseFields(found);
     std::string out;
     PointState point;
     point.VX = fields.values[0];

@@ -174,19 +174,21 @@ KindEnd ProcessCrdFile(RunContext& context) {
   std::string crdText;  // one output line each, reused
   std::string velText;
   OutsideTexts outside;
+  std::size_t stationsBefore = 0;
   while (input.ReadLine(line)) {
     if (!IsBerneseStationLine(line)) continue;
+    const std::size_t position = stationsBefore++;
     const BerneseFields station = ReadBerneseFields(line);
     PointState point;
     point.X = station.values[0];
     point.Y = station.values[1];
     point.Z = station.values[2];
 
-    const std::string* velocityLine = nullptr;
+    std::string_view velocityLine;
     BerneseFields velocity;
     if (velocitiesFromFile) {
-      velocityLine = velocityIndex.Find(line);
-      if (velocityLine == nullptr) {
+      velocityLine = velocityIndex.Find(line, position);
+      if (velocityLine.empty()) {
         // What was written stays in both outputs and the report; all are closed before
         // the user reads the message.
         const std::string missing(Word(line, 2));
@@ -201,7 +203,7 @@ KindEnd ProcessCrdFile(RunContext& context) {
         }
         return KindEnd::Stopped;
       }
-      velocity = ReadBerneseFields(*velocityLine);
+      velocity = ReadBerneseFields(velocityLine);
       point.VX = velocity.values[0];
       point.VY = velocity.values[1];
       point.VZ = velocity.values[2];
@@ -224,7 +226,7 @@ KindEnd ProcessCrdFile(RunContext& context) {
       // Outside the domain: the station is copied as read.
       crdText = line;
       if (velocitiesFromFile) {
-        velText = *velocityLine;
+        velText = velocityLine;
       } else {
         AppendVelStationLine(velText, station.nameBlock, point, kVelTrailerOutside);
       }

@@ -97,7 +97,8 @@ TEST(ParseNumber, AgreesWithStrtodOnTheReplacedText) {
 // Decimal words of every length around the limits where the reader leaves its short way
 // for from_chars (19 significant digits, 2^53, 22 decimals), with either mark, a sign,
 // leading zeros and a tail; each must read as strtod reads the replaced text.
-TEST(ParseNumber, GeneratedDecimalWordsAgreeWithStrtod) {
+// PlainDecimal reads the same words as they stand, with white space before them.
+TEST(NumberReading, GeneratedDecimalWordsAgreeWithStrtod) {
   ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   std::uint64_t state = 2463534242u;  // xorshift, a fixed sequence
   const auto next = [&state] {
@@ -123,6 +124,11 @@ TEST(ParseNumber, GeneratedDecimalWordsAgreeWithStrtod) {
     const double got = ParseNumber(text);
     ASSERT_EQ(got, expected) << '"' << text << '"';
     ASSERT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
+    const std::string plain = (i % 3 == 0 ? " \t" : "") + text;
+    const double plainExpected = std::strtod(plain.c_str(), nullptr);
+    const double plainGot = PlainDecimal(plain);
+    ASSERT_EQ(plainGot, plainExpected) << '"' << plain << '"';
+    ASSERT_EQ(std::signbit(plainGot), std::signbit(plainExpected)) << '"' << plain << '"';
   }
 }
 
@@ -134,6 +140,9 @@ TEST(PlainDecimal, MakesNoReplacements) {
   EXPECT_EQ(PlainDecimal("+1e2"), 100.0);
   EXPECT_EQ(PlainDecimal(""), 0.0);
   EXPECT_EQ(PlainDecimal("1e400"), kInf);
+  EXPECT_EQ(PlainDecimal(" -inf"), -kInf);
+  EXPECT_EQ(PlainDecimal("+-5"), 0.0);
+  EXPECT_EQ(PlainDecimal("   -1.5e1"), -15.0);
 }
 
 struct WriteCase {

@@ -39,14 +39,45 @@ TEST(VelIndex, KeepsTheFirstLineOfEachName) {
   EXPECT_EQ(index.size(), 2u);
 
   // Matched by columns 5-8 only: the number and designation of the CRD line do not count.
-  const std::string* gsr1 = index.Find("123  GSR1 00000X000    4282233.75000  1110627.31000  4571880.92000");
-  ASSERT_NE(gsr1, nullptr);
-  EXPECT_EQ(*gsr1, kGsr1);
-  const std::string* bor1 = index.Find("  5  BOR1 12205M002    3738358.14998  1148173.99073  5021815.92311");
-  ASSERT_NE(bor1, nullptr);
-  EXPECT_EQ(*bor1, kBor1);
-  EXPECT_EQ(index.Find("  3  gsr1 14501M001    4282233.75000  1110627.31000  4571880.92000"), nullptr);
-  EXPECT_EQ(index.Find("  3  GSR2 14501M001    4282233.75000  1110627.31000  4571880.92000"), nullptr);
+  // The position is only where the search begins: the station lines of the index are
+  // GSR1, GSR1 again, BOR1, so position 1 holds a later GSR1 line, which is not the one
+  // found, and positions beyond the file find by name.
+  const std::string_view gsr1Crd =
+      "123  GSR1 00000X000    4282233.75000  1110627.31000  4571880.92000";
+  const std::string_view bor1Crd =
+      "  5  BOR1 12205M002    3738358.14998  1148173.99073  5021815.92311";
+  for (const std::size_t position : {0u, 1u, 2u, 3u, 1000u}) {
+    SCOPED_TRACE(position);
+    EXPECT_EQ(index.Find(gsr1Crd, position), kGsr1);
+    EXPECT_EQ(index.Find(bor1Crd, position), kBor1);
+    EXPECT_TRUE(index.Find("  3  gsr1 14501M001    4282233.75000  1110627.31000  4571880.92000",
+                           position).empty());
+    EXPECT_TRUE(index.Find("  3  GSR2 14501M001    4282233.75000  1110627.31000  4571880.92000",
+                           position).empty());
+  }
+  EXPECT_TRUE(VelIndex().Find(gsr1Crd, 0).empty()) << "an empty file";
+}
+
+// Many stations, as a national network has: every name found at its own position, at
+// another one, and the file's lines kept whole in their order.
+TEST(VelIndex, FindsEveryStationOfALargeFile) {
+  constexpr char kNames[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const auto nameOf = [&](int i) {
+    return std::string{kNames[i / 1296 % 36], kNames[i / 36 % 36], kNames[i % 36], 'X'};
+  };
+  constexpr int kStations = 5000;
+  std::vector<std::string> lines;
+  VelIndex index;
+  for (int i = 0; i < kStations; ++i) {
+    lines.push_back(VelLine(i % 999 + 1, nameOf(i).c_str(), 0.001 * i, -0.002, 0.003,
+                            "    A    EURA"));
+    index.Add(lines.back());
+  }
+  EXPECT_EQ(index.size(), static_cast<std::size_t>(kStations));
+  for (int i = 0; i < kStations; ++i) {
+    ASSERT_EQ(index.Find(lines[i], i), lines[i]);
+    ASSERT_EQ(index.Find(lines[i], kStations - 1 - i), lines[i]);
+  }
 }
 
 TEST(VelIndex, ReadsAFileToItsEnd) {
@@ -58,7 +89,7 @@ TEST(VelIndex, ReadsAFileToItsEnd) {
   VelIndex index;
   EXPECT_TRUE(index.ReadFrom(reader));
   EXPECT_EQ(index.size(), 2u);
-  EXPECT_EQ(*index.Find(kBor1), kBor1);
+  EXPECT_EQ(index.Find(kBor1, 1), kBor1);
 }
 
 TEST(VelStationLine, TrailersFollowTheCase) {
