@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Speed and memory of koravin-cli runs against the I/O floor of the same file, for every
-# file kind, in one table.
-#   bench/run_bench.sh [POINTS [STATIONS]]     (defaults 1000000 and 10000)
+# file kind in both directions, in one table; then the peak memory of a run over a file
+# ten times as large.
+#   bench/run_bench.sh [POINTS [STATIONS]]     (defaults 1000000 and 200000)
 # Builds Release in build-bench-run (or $KORAVIN_BENCH_BUILD), generates the inputs in a
-# scratch folder, then for each row runs io_floor and koravin-cli alternately
-# ($KORAVIN_BENCH_RUNS times, default 3; the Bernese rows, which last milliseconds, at least
-# 10 times) and keeps the best time of each. Peak memory is the largest of the runs.
-# Each run's output is checked: as many lines as the input and no point left outside.
+# scratch folder under $TMPDIR (default /tmp), then for each row runs io_floor and
+# koravin-cli alternately, $KORAVIN_BENCH_RUNS times each (default 5), and reports the
+# median time of each. Peak memory is the largest of the runs. Each run's output is
+# checked: as many lines as the input and no point left outside the domain.
+# KORAVIN_BENCH_LARGE=0 leaves out the large file (10 x POINTS XYZ points, about 500 MB
+# for the default, made and deleted in the scratch folder when the disk has room).
 # Exits 1 when a run fails; a missed target is printed, not an error.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KORAVIN_BENCH_BUILD:-$here/build-bench-run}"
 points="${1:-1000000}"
-stations="${2:-10000}"
-runs="${KORAVIN_BENCH_RUNS:-3}"
-bernese_runs=$((runs > 10 ? runs : 10))
-work="$(mktemp -d)"
+stations="${2:-200000}"
+runs="${KORAVIN_BENCH_RUNS:-5}"
+large="${KORAVIN_BENCH_LARGE:-1}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/koravin-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -27,16 +30,17 @@ floor="$build/bench/io_floor"
 measure="$build/bench/measure"
 cli="$build/cli/koravin-cli"
 date_args=(--date 2021-07-01 --time 12:00:00)
-small=$((points / 10))
 
 "$generate" xyz "$points" "$work/tocke.xyz"
-"$generate" xyz "$small" "$work/male.xyz"
 "$generate" csv "$points" "$work/tocke.csv"
 "$generate" csv-vel "$points" "$work/hitrosti.csv"
 "$generate" txt "$points" "$work/tocke.txt"
 "$generate" txt-vel "$points" "$work/hitrosti.txt"
 "$generate" crd "$stations" "$work/POSTAJE.CRD"
 "$generate" vel "$stations" "$work/POSTAJE.VEL"
+# The same stations given in ITRF2014, the source frame of the other direction.
+sed '3s/ETRF2000/ITRF2014/' "$work/POSTAJE.CRD" >"$work/ITRS.CRD"
+sed '3s/ETRF2000/ITRF2014/' "$work/POSTAJE.VEL" >"$work/ITRS.VEL"
 
 # One measured command: "SECONDS KIB" in $work/measured; its standard error goes to
 # $work/stderr.
@@ -48,8 +52,8 @@ measure_once() {
   fi
 }
 
-smaller() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a<b)}'; }
 larger() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a>b)}'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 # Lines of a file (a last line without LF counts).
 lines_of() { awk 'END{print NR}' "$1"; }
@@ -70,94 +74,120 @@ check_output() {  # INPUT OUTPUT REPORT
   fi
 }
 
-printf '%-40s %9s %9s %9s %6s %7s %12s %12s\n' \
+printf '%-44s %9s %9s %9s %6s %7s %11s %11s\n' \
   "run" "points" "floor [s]" "run [s]" "ratio" "target" "floor [KiB]" "run [KiB]"
 
-# row LABEL POINTS TARGET RUNS -- FLOOR COMMAND... -- RUN COMMAND...
+# row LABEL POINTS TARGET -- FLOOR COMMAND... -- RUN COMMAND...
 # Floor and run alternate, so a load that comes and goes on the machine meets both.
+# Sets run_peak to the run's peak memory.
 row() {
-  local label=$1 count=$2 target=$3 times=$4
-  shift 5
+  local label=$1 count=$2 target=$3
+  shift 4
   local floor_cmd=() run_cmd=()
   while [ "$1" != "--" ]; do floor_cmd+=("$1"); shift; done
   shift
   run_cmd=("$@")
-  local tf="" mf=0 tr="" mr=0 t m
+  local floor_times=() run_times=() mf=0 mr=0 t m
   : >"$work/stderr"
-  for ((i = 0; i < times; i++)); do
+  for ((i = 0; i < runs; i++)); do
     measure_once "${floor_cmd[@]}"
     read -r t m <"$work/measured"
-    if [ -z "$tf" ] || smaller "$t" "$tf"; then tf=$t; fi
+    floor_times+=("$t")
     if larger "$m" "$mf"; then mf=$m; fi
     measure_once "${run_cmd[@]}"
     read -r t m <"$work/measured"
-    if [ -z "$tr" ] || smaller "$t" "$tr"; then tr=$t; fi
+    run_times+=("$t")
     if larger "$m" "$mr"; then mr=$m; fi
   done
-  local ratio verdict=""
+  local tf tr ratio verdict=""
+  tf=$(median "${floor_times[@]}")
+  tr=$(median "${run_times[@]}")
   ratio=$(awk -v a="$tr" -v b="$tf" 'BEGIN{printf "%.2f", a/b}')
-  if [ "$target" != "-" ]; then
-    if larger "$ratio" "$target"; then verdict="  MISSED"; else verdict="  met"; fi
-    target="<=${target}x"
-  fi
-  printf '%-40s %9s %9.3f %9.3f %6s %7s %12s %12s%s\n' \
-    "$label" "$count" "$tf" "$tr" "$ratio" "$target" "$mf" "$mr" "$verdict"
+  if larger "$ratio" "$target"; then verdict="  MISSED"; else verdict="  met"; fi
+  printf '%-44s %9s %9.3f %9.3f %6s %7s %11s %11s%s\n' \
+    "$label" "$count" "$tf" "$tr" "$ratio" "<=${target}x" "$mf" "$mr" "$verdict"
   if [ -s "$work/stderr" ]; then
     sed 's/^/    stderr: /' "$work/stderr" | sort -u | head -5
   fi
+  run_peak=$mr
 }
 
-forward=(--from D96-17 --to ITRF2014 "${date_args[@]}")
-backward=(--from ITRF2014 --to D96-17 "${date_args[@]}")
+to_itrs=(--from D96-17 --to ITRF2014 "${date_args[@]}")
+to_etrs=(--from ITRF2014 --to D96-17 "${date_args[@]}")
 with_file=(--velocities file)
 
-row "XYZ direction 1" "$points" 2 "$runs" -- \
-  "$floor" xyz "$work/tocke.xyz" "$work/floor.xyz" -- "$cli" "${forward[@]}" "$work/tocke.xyz"
+# delimited FILE FLOOR_KIND LABEL [--velocities file]: both directions of one file.
+delimited() {
+  local file=$1 floor_kind=$2 label=$3
+  shift 3
+  local base="${file%.*}" extension="${file##*.}"
+  row "$label, ETRS89 -> ITRS" "$points" 2.0 -- \
+    "$floor" "$floor_kind" "$file" "$work/floor.$extension" -- "$cli" "${to_itrs[@]}" "$@" "$file"
+  check_output "$file" "${base}_ITRF2014.$extension" "${base}_ITRF2014.rep"
+  row "$label, ITRS -> ETRS89" "$points" 2.0 -- \
+    "$floor" "$floor_kind" "$file" "$work/floor.$extension" -- "$cli" "${to_etrs[@]}" "$@" "$file"
+  check_output "$file" "${base}_D96-17.$extension" "${base}_D96-17.rep"
+  rm -f "${base}"_ITRF2014.* "${base}"_D96-17.* "$work/floor.$extension" "$file"
+}
+
+row "XYZ, ETRS89 -> ITRS" "$points" 1.5 -- \
+  "$floor" xyz "$work/tocke.xyz" "$work/floor.xyz" -- "$cli" "${to_itrs[@]}" "$work/tocke.xyz"
 check_output "$work/tocke.xyz" "$work/tocke_ITRF2014.xyz" "$work/tocke_ITRF2014.rep"
-rm -f "$work"/tocke_ITRF2014.*
-
-row "XYZ direction 2, zero velocities" "$points" 4 "$runs" -- \
-  "$floor" xyz "$work/tocke.xyz" "$work/floor.xyz" -- "$cli" "${backward[@]}" "$work/tocke.xyz"
+peak_points=$run_peak
+row "XYZ, ITRS -> ETRS89, zero velocities" "$points" 2.0 -- \
+  "$floor" xyz "$work/tocke.xyz" "$work/floor.xyz" -- "$cli" "${to_etrs[@]}" "$work/tocke.xyz"
 check_output "$work/tocke.xyz" "$work/tocke_D96-17.xyz" "$work/tocke_D96-17.rep"
-rm -f "$work"/tocke_D96-17.* "$work/floor.xyz" "$work/tocke.xyz"
+rm -f "$work"/tocke_ITRF2014.* "$work"/tocke_D96-17.* "$work/floor.xyz" "$work/tocke.xyz"
 
-row "XYZ direction 1, a tenth (memory)" "$small" - "$runs" -- \
-  "$floor" xyz "$work/male.xyz" "$work/floor.xyz" -- "$cli" "${forward[@]}" "$work/male.xyz"
-check_output "$work/male.xyz" "$work/male_ITRF2014.xyz" "$work/male_ITRF2014.rep"
-rm -f "$work"/male* "$work/floor.xyz"
+delimited "$work/tocke.csv" csv "CSV, zero velocities"
+delimited "$work/hitrosti.csv" csv-vel "CSV, velocities from the file" "${with_file[@]}"
+delimited "$work/tocke.txt" txt "TXT, zero velocities"
+delimited "$work/hitrosti.txt" txt-vel "TXT, velocities from the file" "${with_file[@]}"
 
-row "CSV direction 1" "$points" 2.5 "$runs" -- \
-  "$floor" csv "$work/tocke.csv" "$work/floor.csv" -- "$cli" "${forward[@]}" "$work/tocke.csv"
-check_output "$work/tocke.csv" "$work/tocke_ITRF2014.csv" "$work/tocke_ITRF2014.rep"
-rm -f "$work"/tocke_ITRF2014.* "$work/tocke.csv" "$work/floor.csv"
+# Bernese rows: CRD in, CRD and VEL out.
+bernese() {  # LABEL INPUT_CRD INPUT_VEL OUTPUT_BASE FLOOR_KIND [CLI OPTIONS...]
+  local label=$1 crd=$2 vel=$3 out=$4 floor_kind=$5
+  shift 5
+  local floor_inputs=("$crd")
+  if [ "$floor_kind" = crd-vel ]; then floor_inputs+=("$vel"); fi
+  row "$label" "$stations" 2.0 -- \
+    "$floor" "$floor_kind" "${floor_inputs[@]}" "$work/FLOOR.CRD" "$work/FLOOR.VEL" -- \
+    "$cli" "$@" "$crd"
+  check_output "$crd" "$out.CRD" "$out.rep"
+  check_output "$crd" "$out.VEL" "$out.rep"
+  rm -f "$out".*
+}
+bernese "CRD+VEL, ETRS89 -> ITRS, zero velocities" "$work/POSTAJE.CRD" "$work/POSTAJE.VEL" \
+  "$work/POSTAJE_ITRF2014" crd "${to_itrs[@]}"
+bernese "CRD+VEL, ITRS -> ETRS89, zero velocities" "$work/ITRS.CRD" "$work/ITRS.VEL" \
+  "$work/ITRS_D96-17" crd "${to_etrs[@]}"
+bernese "CRD+VEL, ETRS89 -> ITRS, velocities from VEL" "$work/POSTAJE.CRD" "$work/POSTAJE.VEL" \
+  "$work/POSTAJE_ITRF2014" crd-vel "${to_itrs[@]}" "${with_file[@]}"
+bernese "CRD+VEL, ITRS -> ETRS89, velocities from VEL" "$work/ITRS.CRD" "$work/ITRS.VEL" \
+  "$work/ITRS_D96-17" crd-vel "${to_etrs[@]}" "${with_file[@]}"
 
-row "CSV direction 1, velocities from file" "$points" 2.5 "$runs" -- \
-  "$floor" csv-vel "$work/hitrosti.csv" "$work/floor.csv" -- \
-  "$cli" "${forward[@]}" "${with_file[@]}" "$work/hitrosti.csv"
-check_output "$work/hitrosti.csv" "$work/hitrosti_ITRF2014.csv" "$work/hitrosti_ITRF2014.rep"
-rm -f "$work"/hitrosti_ITRF2014.* "$work/hitrosti.csv" "$work/floor.csv"
+echo "median of $runs runs each; floor and run alternate; memory is peak RSS"
 
-row "TXT direction 1" "$points" 2.5 "$runs" -- \
-  "$floor" txt "$work/tocke.txt" "$work/floor.txt" -- "$cli" "${forward[@]}" "$work/tocke.txt"
-check_output "$work/tocke.txt" "$work/tocke_ITRF2014.txt" "$work/tocke_ITRF2014.rep"
-rm -f "$work"/tocke_ITRF2014.* "$work/tocke.txt" "$work/floor.txt"
-
-row "TXT direction 1, velocities from file" "$points" 2.5 "$runs" -- \
-  "$floor" txt-vel "$work/hitrosti.txt" "$work/floor.txt" -- \
-  "$cli" "${forward[@]}" "${with_file[@]}" "$work/hitrosti.txt"
-check_output "$work/hitrosti.txt" "$work/hitrosti_ITRF2014.txt" "$work/hitrosti_ITRF2014.rep"
-rm -f "$work"/hitrosti_ITRF2014.* "$work/hitrosti.txt" "$work/floor.txt"
-
-row "CRD+VEL direction 1, zero velocities" "$stations" 3 "$bernese_runs" -- \
-  "$floor" crd "$work/POSTAJE.CRD" "$work/FLOOR.CRD" "$work/FLOOR.VEL" -- \
-  "$cli" "${forward[@]}" "$work/POSTAJE.CRD"
-check_output "$work/POSTAJE.CRD" "$work/POSTAJE_ITRF2014.CRD" "$work/POSTAJE_ITRF2014.rep"
-check_output "$work/POSTAJE.CRD" "$work/POSTAJE_ITRF2014.VEL" "$work/POSTAJE_ITRF2014.rep"
-
-row "CRD+VEL direction 1, velocities from VEL" "$stations" 3 "$bernese_runs" -- \
-  "$floor" crd-vel "$work/POSTAJE.CRD" "$work/POSTAJE.VEL" "$work/FLOOR.CRD" "$work/FLOOR.VEL" -- \
-  "$cli" "${forward[@]}" "${with_file[@]}" "$work/POSTAJE.CRD"
-check_output "$work/POSTAJE.CRD" "$work/POSTAJE_ITRF2014.CRD" "$work/POSTAJE_ITRF2014.rep"
-check_output "$work/POSTAJE.VEL" "$work/POSTAJE_ITRF2014.VEL" "$work/POSTAJE_ITRF2014.rep"
-
-echo "best of $runs (Bernese rows: of $bernese_runs); floor and run alternate; memory is peak RSS"
+# Peak memory must not grow with the file: one run over ten times the points.
+if [ "$large" != 0 ]; then
+  many=$((points * 10))
+  need_kib=$((many * 130 / 1024))  # input about 37 bytes a point, output about 55, report
+  free_kib=$(df -Pk "$work" | awk 'NR==2{print $4}')
+  if [ "$free_kib" -lt "$need_kib" ]; then
+    echo "run_bench: $((free_kib / 1024)) MiB free in $work, $((need_kib / 1024)) MiB needed;" \
+      "the large file is left out" >&2
+  else
+    "$generate" xyz "$many" "$work/velike.xyz"
+    : >"$work/stderr"
+    measure_once "$cli" "${to_itrs[@]}" "$work/velike.xyz"
+    read -r t peak_many <"$work/measured"
+    check_output "$work/velike.xyz" "$work/velike_ITRF2014.xyz" "$work/velike_ITRF2014.rep"
+    rm -f "$work"/velike*
+    growth=$((peak_many - peak_points))
+    verdict="met"
+    if [ "$growth" -gt 1024 ]; then verdict="MISSED"; fi
+    printf 'peak memory, XYZ ETRS89 -> ITRS: %s points %s KiB, %s points %s KiB (%s s):' \
+      "$points" "$peak_points" "$many" "$peak_many" "$t"
+    printf ' %+d KiB, target within 1024 KiB  %s\n' "$growth" "$verdict"
+  fi
+fi

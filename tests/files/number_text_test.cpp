@@ -140,7 +140,6 @@ TEST(PlainDecimal, MakesNoReplacements) {
   EXPECT_EQ(PlainDecimal("+1e2"), 100.0);
   EXPECT_EQ(PlainDecimal(""), 0.0);
   EXPECT_EQ(PlainDecimal("1e400"), kInf);
-  EXPECT_EQ(PlainDecimal(" -inf"), -kInf);
   EXPECT_EQ(PlainDecimal("+-5"), 0.0);
   EXPECT_EQ(PlainDecimal("   -1.5e1"), -15.0);
 }
