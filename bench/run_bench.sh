@@ -38,8 +38,10 @@ date_args=(--date 2021-07-01 --time 12:00:00)
 "$generate" txt-vel "$points" "$work/hitrosti.txt"
 "$generate" crd "$stations" "$work/POSTAJE.CRD"
 "$generate" vel "$stations" "$work/POSTAJE.VEL"
-# The same stations given in ITRF2014, the source frame of the other direction.
-sed '3s/ETRF2000/ITRF2014/' "$work/POSTAJE.CRD" >"$work/ITRS.CRD"
+# The same stations given in ITRF2014 at the date of determination, the source of the
+# other direction (so that its header check has nothing to point out).
+to_itrs_header='3s/ETRF2000          EPOCH: 1995-07-22  8:00:30/ITRF2014          EPOCH: 2021-07-01 12:00:00/'
+sed "$to_itrs_header" "$work/POSTAJE.CRD" >"$work/ITRS.CRD"
 sed '3s/ETRF2000/ITRF2014/' "$work/POSTAJE.VEL" >"$work/ITRS.VEL"
 
 # One measured command: "SECONDS KIB" in $work/measured; its standard error goes to
