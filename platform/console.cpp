@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/file_path.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -21,24 +23,6 @@ namespace koravin {
 #ifdef _WIN32
 namespace {
 
-std::string ToUtf8(const wchar_t* text) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return std::string();
-  std::string out(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
-  out.pop_back();  // the terminating zero
-  return out;
-}
-
-std::wstring ToWide(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  const int size = static_cast<int>(utf8.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
-  return out;
-}
-
 // The console behind a stream, or nothing when the stream goes to a file, a pipe or NUL.
 HANDLE ConsoleOf(std::FILE* stream) {
   const intptr_t handle = ::_get_osfhandle(::_fileno(stream));
@@ -57,7 +41,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) arguments.push_back(ToUtf8(wide[i]));
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
   ::LocalFree(wide);
   return arguments;
 }
@@ -77,7 +61,7 @@ void PrepareStandardStreams() {
 void WriteText(std::FILE* stream, std::string_view utf8) {
   if (const HANDLE console = ConsoleOf(stream)) {
     std::fflush(stream);
-    const std::wstring wide = ToWide(utf8);
+    const std::wstring wide = WideFromUtf8(utf8);
     DWORD written = 0;
     ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;

@@ -1,0 +1,26 @@
+// Paths and their text. A path is a std::filesystem::path from the command line (or the
+// dialog) to the call that opens the file: the system's bytes on POSIX, UTF-16 on Windows,
+// never narrowed through a code page. Texts about a path (display names, messages) are
+// UTF-8, made from it here.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace koravin {
+
+// A path from UTF-8 text (an argument of the command line): the bytes themselves on POSIX,
+// UTF-16 on Windows (an ill-formed sequence becomes U+FFFD).
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+// A path as UTF-8 text: the bytes themselves on POSIX, converted from UTF-16 on Windows (an
+// unpaired surrogate becomes U+FFFD). Never throws.
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+#ifdef _WIN32
+std::wstring WideFromUtf8(std::string_view utf8);
+std::string Utf8FromWide(std::wstring_view wide);
+#endif
+
+}  // namespace koravin
