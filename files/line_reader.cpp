@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/file_path.h"
+
 namespace koravin {
 namespace {
 
@@ -15,7 +17,7 @@ LineReader::~LineReader() { Close(); }
 
 bool LineReader::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = OpenFile(PathFromUtf8(path), "rb");  // UTF-8 path, UTF-16 on Windows
   if (file_ == nullptr) return false;
   // The reader buffers on its own; stdio's buffer would only add a copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);

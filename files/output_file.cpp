@@ -2,6 +2,8 @@
 // that the file is incomplete instead of letting it report success.
 #include "files/output_file.h"
 
+#include "platform/file_path.h"
+
 namespace koravin {
 namespace {
 
@@ -15,7 +17,7 @@ bool OutputFile::Create(const std::string& path) {
   if (file_ != nullptr) Close();
   failed_ = false;
   buffer_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = OpenFile(PathFromUtf8(path), "wb");  // UTF-8 path, UTF-16 on Windows
   if (file_ == nullptr) {
     failed_ = true;  // so that a later Close cannot report success
     return false;

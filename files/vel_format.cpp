@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "files/line_reader.h"
+#include "platform/file_path.h"
 
 namespace koravin {
 namespace {
@@ -38,18 +39,19 @@ std::string FindCompanionVelPath(const std::string& crdPath) {
   const std::string base = crdPath.substr(0, baseLength);
   const std::string preferred = base + ".VEL";
   std::error_code error;
-  if (fs::is_regular_file(preferred, error)) return preferred;
+  if (fs::is_regular_file(PathFromUtf8(preferred), error)) return preferred;
   const std::string sameCase = base + VelInCaseOf(std::string_view(crdPath).substr(baseLength));
-  if (fs::is_regular_file(sameCase, error)) return sameCase;
+  if (fs::is_regular_file(PathFromUtf8(sameCase), error)) return sameCase;
 
   // Any other spelling of the extension: look through the folder.
-  const fs::path basePath(base);
-  const std::string stem = basePath.filename().string();
+  // Paths are UTF-8 text here; on Windows the system's names are UTF-16.
+  const fs::path basePath = PathFromUtf8(base);
+  const std::string stem = Utf8FromPath(basePath.filename());
   fs::path folder = basePath.parent_path();
   if (folder.empty()) folder = ".";
   std::vector<std::string> found;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8FromPath(it->path().filename());
     if (name.size() == stem.size() + 4 && name.compare(0, stem.size(), stem) == 0 &&
         IsVelExtension(std::string_view(name).substr(stem.size())) &&
         it->is_regular_file(error)) {

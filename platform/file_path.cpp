@@ -37,6 +37,10 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(WideFromUtf8(utf8));
 }
 
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+  return ::_wfopen(path.c_str(), WideFromUtf8(mode).c_str());
+}
+
 std::string Utf8FromPath(const std::filesystem::path& path) {
   return Utf8FromWide(path.native());
 }
@@ -48,6 +52,10 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
 }
 
 std::string Utf8FromPath(const std::filesystem::path& path) { return path.native(); }
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
 
 #endif
 

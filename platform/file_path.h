@@ -4,6 +4,7 @@
 // UTF-8, made from it here.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 // A path as UTF-8 text: the bytes themselves on POSIX, converted from UTF-16 on Windows (an
 // unpaired surrogate becomes U+FFFD). Never throws.
 std::string Utf8FromPath(const std::filesystem::path& path);
+
+// fopen by a path: _wfopen with the path's UTF-16 on Windows.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
 #ifdef _WIN32
 std::wstring WideFromUtf8(std::string_view utf8);

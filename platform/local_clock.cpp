@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_path.h"
 #include "platform/host.h"
 
 namespace koravin {
@@ -30,7 +31,7 @@ LocalDateTime LocalClockNow() {
 // follows is created anew and reports its own failure.
 void DeleteFileSilently(const std::string& path) {
   std::error_code ignored;
-  const std::filesystem::path target(path);
+  const std::filesystem::path target = PathFromUtf8(path);
   // Files only: an empty folder of the same name stays, as it would for DeleteFile.
   if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ignored))) return;
   std::filesystem::remove(target, ignored);

@@ -45,8 +45,8 @@ bool ChooseInputFile(RunSettings& settings, const std::string& path) {
 }
 
 bool ChooseInputStream(RunSettings& settings, std::string_view extension) {
-  settings.inputPath = "-";
-  settings.inputPath += extension;
+  settings.inputPath.assign(1, '-');
+  settings.inputPath.append(extension.data(), extension.size());
   settings.inputName = kStreamInputName;
   InputKind kind = KindFromFileName(DisplayName(extension));
   if (kind == InputKind::Crd) kind = InputKind::None;

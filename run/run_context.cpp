@@ -41,7 +41,9 @@ std::string MakeTargetSuffix(const RunSettings& settings) {
   if (settings.direction == Direction::ItrsToEtrs) {
     return settings.etrsRealization == EtrsRealization::D96_17 ? "_D96-17" : "_D17";
   }
-  return "_" + std::string(ItrsName(settings.itrsRealization));
+  std::string suffix = "_";
+  suffix += ItrsName(settings.itrsRealization);
+  return suffix;
 }
 
 namespace {

@@ -71,6 +71,14 @@ std::string ReplacedCopy(std::string_view text) {
   return copy;
 }
 
+// strtod as the C standard has it: a text without a number is +0 (MinGW's strtod gives
+// -0 for a sign without digits, such as "-e1" or "-,5").
+double Strtod(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() ? 0.0 : value;
+}
+
 TEST(ParseNumber, AgreesWithStrtodOnTheReplacedText) {
   ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   const std::vector<std::string> texts = {
@@ -84,10 +92,7 @@ TEST(ParseNumber, AgreesWithStrtodOnTheReplacedText) {
       std::string(300, ' ') + "-6.25"};
   for (const std::string& text : texts) {
     const std::string copy = ReplacedCopy(text);
-    char* end = nullptr;
-    double expected = std::strtod(copy.c_str(), &end);
-    // No number at all is +0; MinGW's strtod gives -0 for a sign without digits ("-e1").
-    if (end == copy.c_str()) expected = 0.0;
+    const double expected = Strtod(copy);
     const double got = ParseNumber(text);
     EXPECT_EQ(got, expected) << '"' << text << '"';
     EXPECT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
@@ -120,12 +125,12 @@ TEST(NumberReading, GeneratedDecimalWordsAgreeWithStrtod) {
     }
     if (next() % 6 == 0) text += ";x";
     const std::string copy = ReplacedCopy(text);
-    const double expected = std::strtod(copy.c_str(), nullptr);
+    const double expected = Strtod(copy);
     const double got = ParseNumber(text);
     ASSERT_EQ(got, expected) << '"' << text << '"';
     ASSERT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
     const std::string plain = (i % 3 == 0 ? " \t" : "") + text;
-    const double plainExpected = std::strtod(plain.c_str(), nullptr);
+    const double plainExpected = Strtod(plain);
     const double plainGot = PlainDecimal(plain);
     ASSERT_EQ(plainGot, plainExpected) << '"' << plain << '"';
     ASSERT_EQ(std::signbit(plainGot), std::signbit(plainExpected)) << '"' << plain << '"';

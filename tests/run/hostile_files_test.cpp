@@ -324,6 +324,10 @@ std::vector<HostileCase> Cases() {
     // after the old outputs are deleted.
     c.withZeroVelocities = c.withFileVelocities = extension == ".crd" ? kRefused : kFailed;
     if (extension == ".xyz") c.withFileVelocities = kRefused;
+#ifdef _WIN32
+    // Windows opens no folder as a file: every kind refuses it before it writes.
+    c.withZeroVelocities = c.withFileVelocities = kRefused;
+#endif
     cases.push_back(c);
   }
 #ifndef _WIN32
@@ -371,8 +375,8 @@ std::string SuffixOf(Direction direction) {
 std::map<std::string, std::string> FolderContents(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    files[name] = entry.is_regular_file() ? ReadBytes(entry.path().string()) : "<not a file>";
+    const std::string name = Utf8FromPath(entry.path().filename());
+    files[name] = entry.is_regular_file() ? ReadBytes(Utf8FromPath(entry.path())) : "<not a file>";
   }
   return files;
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/file_path.h"
 #include "platform/host.h"
 
 namespace koravin::testing {
@@ -75,19 +76,21 @@ class ScratchFolder {
     std::filesystem::remove_all(path_, ignored);
   }
   const std::filesystem::path& path() const { return path_; }
-  std::string File(std::string_view name) const { return (path_ / name).string(); }
+  // A file of the folder as a UTF-8 path.
+  std::string File(std::string_view name) const { return Utf8FromPath(path_ / PathFromUtf8(name)); }
 
  private:
   std::filesystem::path path_;
 };
 
+// Files by UTF-8 paths (on Windows through their UTF-16, never the ANSI code page).
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
