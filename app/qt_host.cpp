@@ -62,12 +62,4 @@ LocalDateTime QtHost::Now() {
   return delegate_ != nullptr ? delegate_->Now() : LocalClockNow();
 }
 
-void QtHost::DeleteFile(const std::string& path) {
-  if (delegate_ != nullptr) {
-    delegate_->DeleteFile(path);
-  } else {
-    DeleteFileSilently(path);
-  }
-}
-
 }  // namespace koravin::app

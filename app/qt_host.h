@@ -33,7 +33,6 @@ class QtHost final : public Host {
   void ShowStatus(std::string_view text) override;
   void ShowFileName(std::string_view text) override;
   LocalDateTime Now() override;
-  void DeleteFile(const std::string& path) override;
 
  private:
   CMyKOLMDlg& dialog_;

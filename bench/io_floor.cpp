@@ -45,7 +45,7 @@ int Usage() {
 
 bool Finish(LineReader& input, OutputFile& output) {
   const bool read = !input.Failed();
-  const bool written = output.Close();
+  const bool written = output.Commit();
   return read && written;
 }
 
@@ -179,7 +179,7 @@ bool CrdPass(LineReader& input, LineReader* velocities, OutputFile& crdOutput,
     velOutput.Write(velLine);
   }
   const bool velocitiesRead = velocities == nullptr || !velocities->Failed();
-  const bool velWritten = velOutput.Close();
+  const bool velWritten = velOutput.Commit();
   return Finish(input, crdOutput) && velWritten && velocitiesRead;
 }
 

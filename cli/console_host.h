@@ -8,6 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/interruption.h"
 
 namespace koravin {
 
@@ -22,7 +23,8 @@ class ConsoleHost : public Host {
   void ShowStatus(std::string_view text) override;
   void ShowFileName(std::string_view) override {}
   LocalDateTime Now() override { return LocalClockNow(); }
-  void DeleteFile(const std::string& path) override { DeleteFileSilently(path); }
+  // A caught SIGINT, SIGTERM or SIGHUP (CatchInterruptions).
+  bool Interrupted() override { return InterruptingSignal() != 0; }
 
  private:
   void ClearProgress();

@@ -13,6 +13,7 @@
 
 #include "calendar/determination_time.h"
 #include "cli/console_host.h"
+#include "platform/interruption.h"
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
 #include "run/run.h"
@@ -66,6 +67,9 @@ bool SplitDigitGroups(const std::string& text, char mark, int count, const int (
   }
   return true;
 }
+
+// An argument as a message shows it; an empty one as ''.
+std::string Shown(const std::string& argument) { return argument.empty() ? "''" : argument; }
 
 class UsageError : public std::runtime_error {
  public:
@@ -235,10 +239,10 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   }
 
   std::int32_t values[3] = {};
-  request.dateGiven = !date.empty();
+  request.dateGiven = app.count("--date") > 0;  // given, even empty: it must be a date
   if (request.dateGiven) {
     if (!SplitDigitGroups(date, '-', 3, {4, 2, 2}, values)) {
-      throw UsageError("--date takes YYYY-MM-DD, not " + date);
+      throw UsageError("--date takes YYYY-MM-DD, not " + Shown(date));
     }
     session.time.year = values[0];
     session.time.month = values[1];
@@ -248,7 +252,7 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   values[2] = 0;
   if (!SplitDigitGroups(time, ':', 3, {2, 2, 2}, values) &&
       !SplitDigitGroups(time, ':', 2, {2, 2, 2}, values)) {
-    throw UsageError("--time takes HH:MM:SS or HH:MM, not " + time);
+    throw UsageError("--time takes HH:MM:SS or HH:MM, not " + Shown(time));
   }
   session.time.hour = values[0];
   session.time.minute = values[1];
@@ -342,6 +346,8 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // From here on a signal ends the run cleanly instead of killing it mid-write.
+  CatchInterruptions();
   // Standard output of a pipe carries the transformed lines only.
   ConsoleHost host(request.stream ? stderr : stdout, stderr,
                    !request.quiet && IsTerminal(stderr), !request.quiet);
@@ -349,8 +355,11 @@ int Run(int argc, char** argv) {
   if (request.stream) return RunStream(request, host) ? 0 : kExitRefused;
   bool allCompleted = true;
   for (const std::string& input : request.inputs) {
+    if (InterruptingSignal() != 0) break;  // no further input after an interruption
     if (!RunOne(request, input, host)) allCompleted = false;
   }
+  // Interrupted: 128 + the signal, as a shell reports a process ended by it.
+  if (const int signal = InterruptingSignal(); signal != 0) return 128 + signal;
   return allCompleted ? 0 : kExitRefused;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/file_path.h"
+#include "platform/safe_file.h"
 
 namespace koravin {
 namespace {
@@ -17,7 +17,7 @@ LineReader::~LineReader() { Close(); }
 
 bool LineReader::Open(const std::string& path) {
   Close();
-  file_ = OpenFile(PathFromUtf8(path), "rb");  // UTF-8 path, UTF-16 on Windows
+  file_ = OpenInputFile(path);  // regular files only: a FIFO or device is never waited on
   if (file_ == nullptr) return false;
   // The reader buffers on its own; stdio's buffer would only add a copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);

@@ -19,7 +19,8 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
   ~LineReader();
 
-  bool Open(const std::string& path);  // false if the file cannot be opened for reading
+  // False if the file cannot be opened for reading or is not a regular file.
+  bool Open(const std::string& path);
   // Reads a stream the reader does not own (standard input), which cannot be read twice:
   // every byte read is kept in memory until the first Rewind, which goes back to the
   // first line and stops keeping. So a check pass over the first lines and the main pass

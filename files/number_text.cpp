@@ -41,16 +41,18 @@ constexpr std::array<char, 256> kReplacement = MakeReplacementTable();
 
 // Decimal conversion of the longest valid prefix of [first, last), which starts at the
 // optional sign (white space already skipped): sign, digits with an optional '.', an
-// optional exponent. No digits give 0. A result beyond the range of a double is
+// optional exponent. No digits give 0, and so do the words "inf" and "nan". A result beyond the range of a double is
 // +-infinity, one below the smallest subnormal is +-0, as strtod gives.
 double ConvertDecimal(const char* first, const char* last) {
   bool negative = false;
   if (first != last && (*first == '+' || *first == '-')) {
     negative = *first == '-';
     ++first;
-    // from_chars would take a second sign; strtod does not.
-    if (first != last && (*first == '+' || *first == '-')) return 0.0;
   }
+  // A number begins with a digit or the decimal point. from_chars would also take a second
+  // sign and the words "inf", "infinity" and "nan" in any case; none of them is a
+  // coordinate, and a value that is not finite must never reach the transformation.
+  if (first == last || !(IsDigit(*first) || *first == '.')) return 0.0;
   double value = 0.0;
   const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
   if (error == std::errc::invalid_argument) return 0.0;

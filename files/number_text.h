@@ -19,7 +19,8 @@ enum class DecimalMark : std::int32_t { Undecided = 0, Point = 1, Comma = 2 };
 double ParseNumber(std::string_view text);
 
 // The plain decimal conversion (leading white space, the longest valid prefix, 0 without
-// digits), with no replacements: Bernese columns and the CSV header test.
+// digits), with no replacements: Bernese columns and the CSV header test. "inf", "nan" and
+// the like are no numbers: 0.
 double PlainDecimal(std::string_view text);
 
 // Appends the number: d = 15 decimals below 1, else 15 - floor(log10 |v|); exactly 0

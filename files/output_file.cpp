@@ -1,8 +1,6 @@
-// Buffered text output. Every failed write is remembered, so that Close can tell the run
-// that the file is incomplete instead of letting it report success.
+// Buffered text output. Every failed write is remembered, so that Commit can refuse to put
+// an incomplete file in place instead of letting the run report success.
 #include "files/output_file.h"
-
-#include "platform/file_path.h"
 
 namespace koravin {
 namespace {
@@ -11,41 +9,39 @@ constexpr std::size_t kOutputBuffer = std::size_t{1} << 20;  // bytes held befor
 
 }  // namespace
 
-OutputFile::~OutputFile() { Close(); }
-
 bool OutputFile::Create(const std::string& path) {
-  if (file_ != nullptr) Close();
+  Discard();
+  stream_ = nullptr;
   failed_ = false;
-  buffer_.clear();
-  file_ = OpenFile(PathFromUtf8(path), "wb");  // UTF-8 path, UTF-16 on Windows
-  if (file_ == nullptr) {
-    failed_ = true;  // so that a later Close cannot report success
+  if (!file_.Create(path)) {
+    failed_ = true;  // so that a later Commit cannot report success
     return false;
   }
-  // The buffer below is the only one; stdio's would only add a copy.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   buffer_.reserve(kOutputBuffer);
   return true;
 }
 
 void OutputFile::AttachStream(std::FILE* stream) {
-  if (file_ != nullptr) Close();
+  Discard();
   failed_ = false;
-  buffer_.clear();
-  file_ = stream;
-  ownsFile_ = false;
+  stream_ = stream;
   buffer_.reserve(kOutputBuffer);
 }
 
+bool OutputFile::WriteOut(const char* data, std::size_t size) {
+  if (stream_ != nullptr) return std::fwrite(data, 1, size, stream_) == size;
+  return file_.Write(data, size);
+}
+
 void OutputFile::Write(std::string_view text) {
-  if (file_ == nullptr) {
+  if (!IsOpen() || failed_) {
     failed_ = true;
     return;
   }
   if (buffer_.size() + text.size() > kOutputBuffer) {
     Flush();
     if (text.size() >= kOutputBuffer) {
-      if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+      if (!WriteOut(text.data(), text.size())) failed_ = true;
       return;
     }
   }
@@ -53,23 +49,35 @@ void OutputFile::Write(std::string_view text) {
 }
 
 void OutputFile::Flush() {
-  if (file_ == nullptr) return;
-  if (!buffer_.empty()) {
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
-    buffer_.clear();
-  }
-  if (std::fflush(file_) != 0) failed_ = true;
+  if (!IsOpen()) return;
+  if (!buffer_.empty() && !failed_ && !WriteOut(buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
+  if (stream_ != nullptr && std::fflush(stream_) != 0) failed_ = true;
 }
 
-bool OutputFile::Close() {
-  if (file_ == nullptr) return !failed_;
+bool OutputFile::Finish() {
+  if (!IsOpen()) return false;
   Flush();
-  if (ownsFile_ && std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  ownsFile_ = true;
+  if (stream_ == nullptr && !failed_ && !file_.Finish()) failed_ = true;
+  return !failed_;
+}
+
+bool OutputFile::Commit() {
+  const bool committed = Finish() && (stream_ != nullptr || file_.Commit());
+  if (!committed) {
+    failed_ = true;
+    file_.Discard();
+  }
   buffer_.clear();
   buffer_.shrink_to_fit();
-  return !failed_;
+  return committed;
+}
+
+void OutputFile::Discard() {
+  stream_ = nullptr;  // a stream keeps what it got so far; its owner closes it
+  file_.Discard();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
 }
 
 }  // namespace koravin

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/text_line.h"
-#include "platform/file_path.h"
+#include "platform/safe_file.h"
 
 namespace koravin {
 
@@ -93,7 +93,7 @@ SingleByteCheck CheckSingleByteText(const std::string& path) {
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
-  std::unique_ptr<std::FILE, Closer> file(OpenFile(PathFromUtf8(path), "rb"));
+  std::unique_ptr<std::FILE, Closer> file(OpenInputFile(path));
   if (!file) return SingleByteCheck::Unreadable;
   std::vector<char> buffer(1 << 16);
   for (;;) {

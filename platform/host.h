@@ -31,13 +31,12 @@ class Host {
   virtual void ShowFileName(std::string_view text) = 0;
   // The computer's local date and time of day.
   virtual LocalDateTime Now() = 0;
-  // Removes an old output; a file that is missing or cannot be removed is passed over.
-  virtual void DeleteFile(const std::string& path) = 0;
+  // Asked once per line of a run: true ends the run as interrupted (the command line's
+  // signals). A dialog never interrupts.
+  virtual bool Interrupted() { return false; }
 };
 
 // The computer's local clock (time zone and daylight saving as the system sets them).
 LocalDateTime LocalClockNow();
-// Removes a file, silently.
-void DeleteFileSilently(const std::string& path);
 
 }  // namespace koravin

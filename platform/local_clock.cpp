@@ -1,9 +1,6 @@
-// The local clock and silent removal of files, the two free services of the host.
+// The local clock, the host's free service.
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/file_path.h"
 #include "platform/host.h"
 
 namespace koravin {
@@ -25,16 +22,6 @@ LocalDateTime LocalClockNow() {
   // tm_sec may be 60 during a leap second; the program's times stop at 59.
   result.second = local.tm_sec > 59 ? 59 : local.tm_sec;
   return result;
-}
-
-// A missing file, or one that cannot be removed, is passed over: the output that
-// follows is created anew and reports its own failure.
-void DeleteFileSilently(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path target = PathFromUtf8(path);
-  // Files only: an empty folder of the same name stays, as it would for DeleteFile.
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ignored))) return;
-  std::filesystem::remove(target, ignored);
 }
 
 }  // namespace koravin

@@ -89,9 +89,17 @@ void WarnOfDifferentEpoch(RunContext& context, const std::optional<BerneseDate>&
 bool LoadVelocityFile(RunContext& context, const std::string& path, std::string_view name,
                       VelIndex& index) {
   LineReader velocities;
-  if (!velocities.Open(path)) {
+  const InputFileState state = CheckInputFile(path);
+  if (state == InputFileState::Missing) {
     RefuseKeepingChoice(context, KORAVIN_TEXT("Pripadajoča datoteka ") + std::string(name) +
                                      " ni bila najdena!   ");
+    return false;
+  }
+  if (state != InputFileState::Regular || !velocities.Open(path)) {
+    RefuseKeepingChoice(context, context.InputRefusal(state == InputFileState::Regular
+                                                          ? InputFileState::Unreadable
+                                                          : state,
+                                                      name));
     return false;
   }
   if (!CheckBerneseHeader(context, velocities, name)) return false;
@@ -141,23 +149,19 @@ KindEnd ProcessCrdFile(RunContext& context) {
     return KindEnd::Refused;
   }
 
-  context.FormFileNamesAndDeleteOld();
+  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
   RunFileNames& names = context.names;
   names.velocityInputPath = velocityInputPath;
   names.velocityInputName = velocityInputName;
   context.ShowCheckingStatus();
 
-  if (!context.StartReport()) return KindEnd::Stopped;
-  if (!input.Open(settings.inputPath)) {
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;
+  if (!context.StartMainPass(input) ||
+      !context.CreateOutput(context.velocityOutput, names.velocityOutputPath,
+                            names.velocityOutputName)) {
+    return context.StopEnd();
   }
-  OutputFile crdOutput;
-  OutputFile velOutput;
-  if (!context.CreateOutput(crdOutput, names.outputPath, names.outputName) ||
-      !context.CreateOutput(velOutput, names.velocityOutputPath, names.velocityOutputName)) {
-    return KindEnd::Stopped;
-  }
+  OutputFile& crdOutput = context.output;
+  OutputFile& velOutput = context.velocityOutput;
   BerneseHeaderSettings header;
   header.etrs = settings.etrsRealization;
   header.itrs = settings.itrsRealization;
@@ -175,7 +179,7 @@ KindEnd ProcessCrdFile(RunContext& context) {
   std::string velText;
   OutsideTexts outside;
   std::size_t stationsBefore = 0;
-  while (input.ReadLine(line)) {
+  while (context.KeepGoing() && input.ReadLine(line)) {
     if (!IsBerneseStationLine(line)) continue;
     const std::size_t position = stationsBefore++;
     const BerneseFields station = ReadBerneseFields(line);
@@ -189,15 +193,11 @@ KindEnd ProcessCrdFile(RunContext& context) {
     if (velocitiesFromFile) {
       velocityLine = velocityIndex.Find(line, position);
       if (velocityLine.empty()) {
-        // What was written stays in both outputs and the report; all are closed before
-        // the user reads the message.
+        // What was written is put in place, both outputs and the report, before the user
+        // reads the message.
         const std::string missing(Word(line, 2));
         input.Close();
-        const bool crdWritten = context.FinishOutput(crdOutput, names.outputName);
-        const bool velWritten =
-            crdWritten && context.FinishOutput(velOutput, names.velocityOutputName);
-        context.report.CloseReport();
-        if (crdWritten && velWritten) {
+        if (context.CommitOutputs()) {
           context.ShowError("V datoteki " + velocityInputName + KORAVIN_TEXT(" manjka točka ") +
                             missing + "!");
         }
@@ -237,18 +237,7 @@ KindEnd ProcessCrdFile(RunContext& context) {
     velOutput.Write(velText);
   }
 
-  if (input.Failed()) {
-    context.ShowCannotRead(settings.inputName);
-    crdOutput.Close();
-    velOutput.Close();
-    return KindEnd::Stopped;
-  }
-  input.Close();
-  if (!context.FinishOutput(crdOutput, names.outputName) ||
-      !context.FinishOutput(velOutput, names.velocityOutputName)) {
-    return KindEnd::Stopped;
-  }
-  return KindEnd::Finished;
+  return context.FinishMainPass(input);
 }
 
 }  // namespace koravin

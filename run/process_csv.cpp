@@ -18,7 +18,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
   context.ShowCheckingStatus();
   LineReader input;
   if (!context.OpenInput(input)) return KindEnd::Refused;
-  context.FormFileNamesAndDeleteOld();
+  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
   context.ShowCheckingStatus();
 
   context.decimalMark = DecimalMark::Undecided;
@@ -34,14 +34,14 @@ KindEnd ProcessCsvFile(RunContext& context) {
   context.decimalMark = format.mark;
   context.ShowCheckingStatus();
 
-  OutputFile output;
-  if (!context.StartMainPass(input, output)) return KindEnd::Stopped;
+  if (!context.StartMainPass(input)) return context.StopEnd();
+  OutputFile& output = context.output;
 
   CsvLineReader reader(format.separator, velocitiesFromFile);
   std::string outputLine;
   outputLine.reserve(4096);
   std::string_view text;
-  while (input.ReadLine(text)) {
+  while (context.KeepGoing() && input.ReadLine(text)) {
     const CsvLine& line = reader.Read(text, input.LineNumber());
     switch (line.kind) {
       case CsvLineKind::Empty:
@@ -69,7 +69,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
     context.ShowCountIfDue();
   }
 
-  return context.FinishMainPass(input, output);
+  return context.FinishMainPass(input);
 }
 
 }  // namespace koravin

@@ -31,7 +31,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
   if (!stream) {
     input.Close();
     // UTF-16 and other multi-byte encodings hold zero bytes; such a file is refused before
-    // anything is deleted or written.
+    // anything is written.
     switch (CheckSingleByteText(settings.inputPath)) {
       case SingleByteCheck::SingleByte:
         break;
@@ -46,7 +46,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
     }
   }
 
-  context.FormFileNamesAndDeleteOld();
+  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
   context.ShowCheckingStatus();
   if (!stream && !input.Open(settings.inputPath)) {
     context.ShowCannotRead(settings.inputName);
@@ -64,19 +64,20 @@ KindEnd ProcessTxtFile(RunContext& context) {
   context.decimalMark = mark;
   context.ShowCheckingStatus();
 
-  OutputFile output;
-  if (!context.StartMainPass(input, output)) return KindEnd::Stopped;
+  if (!context.StartMainPass(input)) return context.StopEnd();
+  OutputFile& output = context.output;
 
   TxtLineReader reader(velocitiesFromFile);
   std::string outputLine;
   outputLine.reserve(4096);
   std::string_view text;
-  while (input.ReadLine(text)) {
+  while (context.KeepGoing() && input.ReadLine(text)) {
     if (stream && input.LineHadZeroByte()) {
-      // What came before this line is out already; the run stops here instead.
+      // What came before this line is out already; the run stops here instead, and a
+      // report it was given is not put in place.
+      context.DiscardOutputs();
       ShowNotSingleByte(context);
       input.Close();
-      output.Close();
       return KindEnd::Stopped;
     }
     const TxtLine& line = reader.Read(text);
@@ -93,7 +94,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
     context.ShowCountIfDue();
   }
 
-  return context.FinishMainPass(input, output);
+  return context.FinishMainPass(input);
 }
 
 }  // namespace koravin

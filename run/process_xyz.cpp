@@ -15,7 +15,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
   LineReader input;
   if (!context.OpenInput(input)) return KindEnd::Refused;
 
-  context.FormFileNamesAndDeleteOld();
+  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
   const bool asc = IsAscPath(settings.inputPath);
   const char separator = XyzSeparator(settings.inputPath);
   session.separator = separator;  // lasts after the run, shared with the CSV kind
@@ -36,15 +36,15 @@ KindEnd ProcessXyzFile(RunContext& context) {
   }
   context.ShowCheckingStatus();
 
-  OutputFile output;
-  if (!context.StartMainPass(input, output)) return KindEnd::Stopped;
+  if (!context.StartMainPass(input)) return context.StopEnd();
+  OutputFile& output = context.output;
 
   std::string scratch;  // the .asc line with its semicolons turned into blanks
   std::string text;     // one output line, reused
   XyzLine line;
   OutsideTexts outside;
   std::string_view raw;
-  while (input.ReadLine(raw)) {
+  while (context.KeepGoing() && input.ReadLine(raw)) {
     switch (ReadXyzLine(raw, asc, scratch, line)) {
       case XyzLineSort::Empty:
         break;
@@ -65,7 +65,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
     context.ShowCountIfDue();
   }
 
-  return context.FinishMainPass(input, output);
+  return context.FinishMainPass(input);
 }
 
 }  // namespace koravin

@@ -56,7 +56,7 @@ void AppendDate(std::string& out, int day, int month, int year) {
 
 bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                                const RunFileNames& names, const LocalDateTime& now) {
-  if (file_.IsOpen()) file_.Close();
+  file_.Discard();
   if (!file_.Create(names.reportPath)) return false;
   line_.clear();
 
@@ -211,8 +211,9 @@ bool Report::WriteSummary(const RunCounters& counters) {
     // The file ends here, without a line end.
     line_ += KORAVIN_TEXT("Transformirana ni bila nobena točka.");
     file_.Write(line_);
+    file_.Flush();
     line_.clear();
-    return file_.Close();
+    return !file_.Failed();
   }
   const CountFormKind pointForm = CountForm(counters.pointCount);
   line_ += FormsOf(pointForm).lead;
@@ -236,13 +237,7 @@ bool Report::WriteSummary(const RunCounters& counters) {
   }
   line_ += '.';
   EndLine();
-  return file_.Close();
-}
-
-void Report::CloseReport() {
-  if (!file_.IsOpen()) return;
-  line_.clear();
-  file_.Close();
+  return !file_.Failed();
 }
 
 void Report::EndLine() {

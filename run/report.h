@@ -40,17 +40,19 @@ void AppendDate(std::string& out, int day, int month, int year);
 
 class Report {
  public:
-  // Creates the report anew and writes the header; false if it cannot be created.
+  // Starts the report (a temporary file until Commit) and writes the header; false if it
+  // cannot be created.
   bool WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                          const RunFileNames& names, const LocalDateTime& now);
   void WriteOutsideHeading(InputKind kind);
   void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
   void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);
-  // Writes the summary and closes; false if any write of the report failed.
+  // Writes the summary; false if any write of the report failed.
   bool WriteSummary(const RunCounters& counters);
-  // Closes without a summary (a run that stops early).
-  void CloseReport();
   bool IsOpen() const { return file_.IsOpen(); }
+  bool Failed() const { return file_.Failed(); }
+  // The report as a file of the run's set: flushed to the disk, put in place, or dropped.
+  OutputFile& File() { return file_; }
 
  private:
   void EndLine();  // CR LF, then hands the line to the file

@@ -74,13 +74,18 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
 
   switch (ProcessKind(context)) {
     case KindEnd::Refused:
-      context.report.CloseReport();
       return RunOutcome::Refused;
     case KindEnd::Stopped:
-      // The kind showed its message; what was written stays, the file choice is kept.
-      context.report.CloseReport();
+      // The kind showed its message and settled its outputs; the file choice is kept.
+      context.DiscardOutputs();
       context.ShowStatus("");
       return RunOutcome::Failed;
+    case KindEnd::Interrupted:
+      context.DiscardOutputs();
+      context.ShowError("Transformacija je bila prekinjena; izhodne datoteke niso bile "
+                        "spremenjene!   ");
+      context.ShowStatus("");
+      return RunOutcome::Interrupted;
     case KindEnd::Finished:
       break;
   }
@@ -92,8 +97,11 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
   status += CountEnding(CountForm(counters.pointCount));
   context.ShowStatus(status);
 
+  // The summary completes the report; then the whole set takes its names at once.
   if (context.HasReport() && !context.report.WriteSummary(counters)) {
     context.ShowCannotWrite(context.names.reportName);
+  }
+  if (context.report.Failed() || !context.CommitOutputs()) {
     context.ShowStatus("");
     return RunOutcome::Failed;
   }

@@ -9,7 +9,9 @@ namespace koravin {
 enum class RunOutcome {
   Completed,  // the run reached its end: output and report complete, final notice shown
   Refused,    // settings, missing or unsuitable input: a message was shown, nothing written
-  Failed,     // stopped after writing began (missing VEL station, an output not writable)
+  Failed,     // stopped after writing began (missing VEL station, an output not writable,
+              // an input that could not be read to its end)
+  Interrupted,  // the host asked the run to end (a signal): nothing put in place
 };
 
 // What "Transformacija" does, from the settings check to the last message; `io` says where

@@ -160,8 +160,11 @@ bool RunContext::OpenInput(LineReader& input) {
     input.OpenStream(io.input);
     return true;
   }
-  if (input.Open(session.settings.inputPath)) return true;
-  ShowError("Datoteka " + session.settings.inputName + " ni bila najdena!   ");
+  const InputFileState state = CheckInputFile(session.settings.inputPath);
+  if (state == InputFileState::Regular && input.Open(session.settings.inputPath)) return true;
+  // A regular file that went away or changed its nature since the check is missing.
+  ShowError(InputRefusal(state == InputFileState::Regular ? InputFileState::Missing : state,
+                         session.settings.inputName));
   ResetFileChoice();
   return false;
 }
@@ -170,14 +173,30 @@ void RunContext::EndCheckPass(LineReader& input) {
   if (!io.IsStream()) input.Close();
 }
 
-void RunContext::FormFileNamesAndDeleteOld() {
-  names = MakeRunFileNames(session.settings, suffix, io);
-  if (io.IsStream()) return;  // a stream run touches no file but the report it is given
-  host.DeleteFile(names.reportPath);
-  host.DeleteFile(names.outputPath);
-  if (session.settings.inputKind == InputKind::Crd) {
-    host.DeleteFile(names.velocityOutputPath);
+std::string RunContext::InputRefusal(InputFileState state, std::string_view displayName) const {
+  switch (state) {
+    case InputFileState::NotRegular:
+      return "Datoteka " + std::string(displayName) + " ni navadna datoteka!   ";
+    case InputFileState::Unreadable:
+      return "Datoteke " + std::string(displayName) +
+             KORAVIN_TEXT(" ni bilo mogoče prebrati!   ");
+    default:
+      return "Datoteka " + std::string(displayName) + " ni bila najdena!   ";
   }
+}
+
+bool RunContext::FormFileNamesAndLock() {
+  names = MakeRunFileNames(session.settings, suffix, io);
+  // Every file a run writes lies in one folder; its lock keeps the sets of two runs apart.
+  // A stream run writes no file but the report it may be given.
+  if (io.IsStream() && !HasReport()) return true;
+  const FolderLock::Result locked = lock_.Acquire(
+      io.IsStream() ? names.reportPath : names.outputPath,
+      [this] { ShowStatus(KORAVIN_TEXT("... čakanje na drugo transformacijo ...")); },
+      [this] { return host.Interrupted(); });
+  if (locked == FolderLock::Result::Locked) return true;
+  interrupted_ = true;
+  return false;
 }
 
 bool RunContext::StartReport() {
@@ -187,46 +206,83 @@ bool RunContext::StartReport() {
   return false;
 }
 
-bool RunContext::CreateOutput(OutputFile& output, const std::string& path,
+bool RunContext::CreateOutput(OutputFile& file, const std::string& path,
                               std::string_view displayName) {
   if (io.IsStream()) {
-    output.AttachStream(io.output);
+    file.AttachStream(io.output);
     return true;
   }
-  if (output.Create(path)) return true;
+  if (file.Create(path)) return true;
   ShowCannotWrite(displayName);
-  report.CloseReport();
   return false;
 }
 
-bool RunContext::FinishOutput(OutputFile& output, std::string_view displayName) {
-  if (output.Close()) return true;
-  ShowCannotWrite(displayName);
-  report.CloseReport();
-  return false;
+bool RunContext::KeepGoing() {
+  if (host.Interrupted()) {
+    interrupted_ = true;
+    return false;
+  }
+  return !output.Failed() && !velocityOutput.Failed() && !report.Failed();
 }
 
-bool RunContext::StartMainPass(LineReader& input, OutputFile& output) {
+bool RunContext::StartMainPass(LineReader& input) {
+  if (!KeepGoing()) return false;  // interrupted during the pre-pass
   if (!StartReport()) return false;
   if (io.IsStream() ? !input.Rewind() : !input.Open(session.settings.inputPath)) {
     ShowCannotRead(session.settings.inputName);
-    return false;  // the run closes the report
+    return false;
   }
   return CreateOutput(output, names.outputPath, names.outputName);
 }
 
-KindEnd RunContext::FinishMainPass(LineReader& input, OutputFile& output) {
-  if (input.Failed()) {
-    input.Close();
-    output.Close();
-    ShowCannotRead(session.settings.inputName);
-    return KindEnd::Stopped;  // the run closes the report
-  }
+const std::string* RunContext::FailedOutputName() const {
+  if (output.Failed()) return &names.outputName;
+  if (velocityOutput.Failed()) return &names.velocityOutputName;
+  if (report.Failed()) return &names.reportName;
+  return nullptr;
+}
+
+KindEnd RunContext::FinishMainPass(LineReader& input) {
+  const bool readFailed = input.Failed();
   input.Close();
-  return FinishOutput(output, names.outputName) ? KindEnd::Finished : KindEnd::Stopped;
+  if (interrupted_) return KindEnd::Interrupted;
+  if (const std::string* name = FailedOutputName()) {
+    ShowCannotWrite(*name);
+    return KindEnd::Stopped;
+  }
+  if (readFailed) {
+    ShowCannotRead(session.settings.inputName);
+    return KindEnd::Stopped;
+  }
+  return KindEnd::Finished;
+}
+
+bool RunContext::CommitOutputs() {
+  // All are on the disk before the first takes its name, so that a failure leaves the
+  // previous set whole rather than half replaced.
+  for (OutputFile* file : Outputs()) {
+    if (file->IsOpen() && !file->Finish()) {
+      ShowCannotWrite(*FailedOutputName());
+      return false;
+    }
+  }
+  for (OutputFile* file : Outputs()) {
+    if (file->IsOpen() && !file->Commit()) {
+      ShowCannotWrite(*FailedOutputName());
+      return false;
+    }
+  }
+  lock_.Release();
+  return true;
+}
+
+void RunContext::DiscardOutputs() {
+  for (OutputFile* file : Outputs()) file->Discard();
+  lock_.Release();
 }
 
 void RunContext::ShowCannotWrite(std::string_view displayName) {
+  DiscardOutputs();
   std::string text = "Datoteke ";
   text += displayName;
   text += KORAVIN_TEXT(" ni bilo mogoče zapisati!   ");
@@ -234,10 +290,8 @@ void RunContext::ShowCannotWrite(std::string_view displayName) {
 }
 
 void RunContext::ShowCannotRead(std::string_view displayName) {
-  std::string text = "Datoteke ";
-  text += displayName;
-  text += KORAVIN_TEXT(" ni bilo mogoče prebrati!   ");
-  ShowError(text);
+  DiscardOutputs();
+  ShowError(InputRefusal(InputFileState::Unreadable, displayName));
 }
 
 bool RunContext::HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {

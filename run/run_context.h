@@ -2,6 +2,7 @@
 // status and messages through the host, the per-point rule and the report.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "files/number_text.h"
 #include "files/output_file.h"
 #include "platform/host.h"
+#include "platform/safe_file.h"
 #include "run/report.h"
 #include "run/run_io.h"
 #include "run/session.h"
@@ -46,11 +48,13 @@ OutsideTexts OutsideTextsOf(const Line& line) {
 
 // How a kind's procedure ended.
 enum class KindEnd {
-  Finished,  // the output is complete and closed; the run writes the summary and its messages
-  Refused,   // refused before anything was written; the kind showed the message and left
-             // the dialog as its refusal requires
-  Stopped,   // stopped after writing began; the kind showed the message, closed its files
-             // and the report
+  Finished,     // the output is complete; the run writes the summary, puts the outputs in
+                // place and shows its messages
+  Refused,      // refused before anything was written; the kind showed the message and left
+                // the dialog as its refusal requires
+  Stopped,      // stopped after the file names were formed; the kind showed the message and
+                // either dropped the outputs or put in place what it wrote
+  Interrupted,  // the host asked the run to end; nothing is put in place
 };
 
 class RunContext {
@@ -65,7 +69,11 @@ class RunContext {
   RunFileNames names;
   std::string suffix;
   DecimalMark decimalMark = DecimalMark::Point;
+  // The run's set of outputs. Each is a temporary file until the run puts them in place
+  // together (CommitOutputs) or drops them (DiscardOutputs).
   Report report;
+  OutputFile output;          // the transformed file
+  OutputFile velocityOutput;  // CRD: the transformed velocities
 
   // Message boxes of the run; texts in Windows-1250.
   void ShowError(std::string_view text);    // " Napaka"
@@ -79,35 +87,53 @@ class RunContext {
   // inputKind to None, status emptied, file field back to the prompt.
   void ResetFileChoice();
 
-  // Opens the input (inputPath). If it cannot be opened: "Datoteka <name> ni bila najdena!   ",
-  // ResetFileChoice, false. A stream run's input is always open.
+  // Checks and opens the input (inputPath), a regular file only. If it is missing:
+  // "Datoteka <name> ni bila najdena!   "; not a regular file (folder, pipe, device):
+  // "Datoteka <name> ni navadna datoteka!   "; not readable: the cannot-read message;
+  // then ResetFileChoice, false. A stream run's input is always open.
   bool OpenInput(LineReader& input);
+  // The message for an input file (`state` not Regular) that cannot be used.
+  std::string InputRefusal(InputFileState state, std::string_view displayName) const;
   // The end of a check pass: a file is closed (the main pass opens it again); a stream
   // stays open, the lines it has read kept for the main pass.
   void EndCheckPass(LineReader& input);
   // False when the run writes no report (a stream run without a report file).
   bool HasReport() const { return !names.reportPath.empty(); }
-  // Forms RunFileNames and deletes old files: the report, the output and, for CRD, the
-  // velocity output.
-  void FormFileNamesAndDeleteOld();
-  // Creates the report and writes its header; if it cannot: the cannot-write message, false.
+  // Forms RunFileNames and takes the lock of the outputs' folder, waiting (status
+  // "... čakanje na drugo transformacijo ...") while another run holds it. False when the
+  // run was interrupted while waiting.
+  bool FormFileNamesAndLock();
+  // Starts the report and writes its header; if it cannot: the cannot-write message, false.
   // True at once for a run without a report.
   bool StartReport();
-  // Creates an output anew; if it cannot: the cannot-write message, the report closed, false.
-  bool CreateOutput(OutputFile& output, const std::string& path, std::string_view displayName);
-  // Closes an output; if a write failed: the cannot-write message, the report closed, false.
-  bool FinishOutput(OutputFile& output, std::string_view displayName);
+  // Starts an output; if it cannot: the cannot-write message, false.
+  bool CreateOutput(OutputFile& file, const std::string& path, std::string_view displayName);
+  // Asked once per input line: true while the run goes on, false once the host has asked
+  // it to end or a write of any output has failed (the first failure stops the reading).
+  bool KeepGoing();
   // The start of a single-output kind's main pass: the report with its header, the input
   // opened again from its start (a stream: back to the lines kept), the output created
   // (a stream run: the output stream). False (message shown) if any fails.
-  bool StartMainPass(LineReader& input, OutputFile& output);
-  // The end of a single-output kind's main pass: a failed read of the input stops the run
-  // with the cannot-read message; otherwise the input is closed and the output finished.
-  KindEnd FinishMainPass(LineReader& input, OutputFile& output);
-  // "Datoteke <name> ni bilo mogoče zapisati!   " (" Napaka").
+  bool StartMainPass(LineReader& input);
+  // The end of a main pass: an interruption ends the run as interrupted, a failed write
+  // with the cannot-write message, a failed read of the input with the cannot-read message
+  // (the outputs dropped); otherwise the input is closed and the outputs are finished.
+  KindEnd FinishMainPass(LineReader& input);
+  // Flushes every started output and the report to the disk, then puts them in place
+  // together; if any fails: all are dropped, the cannot-write message, false. Releases the
+  // folder's lock.
+  bool CommitOutputs();
+  // Removes the temporary files of every output and the report and releases the lock;
+  // the previous files under the outputs' names stay as they were.
+  void DiscardOutputs();
+  // "Datoteke <name> ni bilo mogoče zapisati!   " (" Napaka"). Every output is dropped
+  // first: a run that cannot write puts nothing in place.
   void ShowCannotWrite(std::string_view displayName);
-  // "Datoteke <name> ni bilo mogoče prebrati!   " (" Napaka"): a read failed mid-file.
+  // "Datoteke <name> ni bilo mogoče prebrati!   " (" Napaka"). Every output is dropped
+  // first, as above.
   void ShowCannotRead(std::string_view displayName);
+  // How a kind ends when a step of it failed: interrupted, or stopped with its message.
+  KindEnd StopEnd() const { return interrupted_ ? KindEnd::Interrupted : KindEnd::Stopped; }
 
   // The per-line rule for a data point. Tests the position and, when `testVelocities`,
   // the velocities; both pass: the point is replaced by its transformation. Otherwise it
@@ -116,7 +142,14 @@ class RunContext {
   bool HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts);
 
  private:
+  // The outputs in the order they are put in place; the report last.
+  std::array<OutputFile*, 3> Outputs() { return {&output, &velocityOutput, &report.File()}; }
+  // The display name of the first output whose writing failed, if any.
+  const std::string* FailedOutputName() const;
+
   TransformRequest request_;  // frames, direction, epochs and velocity source of the run
+  FolderLock lock_;
+  bool interrupted_ = false;
 };
 
 // The procedures of the file kinds: the run's steps 6 to 16 for each.

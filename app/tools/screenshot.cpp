@@ -19,7 +19,6 @@ class PictureHost final : public koravin::Host {
   void ShowStatus(std::string_view) override {}
   void ShowFileName(std::string_view) override {}
   koravin::LocalDateTime Now() override { return {2021, 10, 15, 9, 30, 0}; }
-  void DeleteFile(const std::string&) override {}
 };
 
 bool Save(QWidget& widget, const char* path) {

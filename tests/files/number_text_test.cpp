@@ -149,6 +149,16 @@ TEST(PlainDecimal, MakesNoReplacements) {
   EXPECT_EQ(PlainDecimal("   -1.5e1"), -15.0);
 }
 
+// Words that a C library may read as infinities or NaN are no numbers in any reader.
+TEST(NumberText, InfinityAndNanWordsAreNoNumbers) {
+  for (const char* word : {"inf", "INF", "-inf", "+Inf", "infinity", "-Infinity", "nan", "NaN",
+                           "-nan", "  inf", "\tNAN x"}) {
+    EXPECT_EQ(PlainDecimal(word), 0.0) << word;
+    EXPECT_FALSE(std::signbit(PlainDecimal(word))) << word;
+    EXPECT_EQ(ParseNumber(word), 0.0) << word;
+  }
+}
+
 struct WriteCase {
   double value;
   const char* point;

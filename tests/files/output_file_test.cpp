@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/recording_host.h"
@@ -11,6 +12,12 @@ namespace {
 
 using testing::ReadBytes;
 using testing::ScratchFolder;
+
+std::size_t FilesIn(const ScratchFolder& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++n;
+  return n;
+}
 
 TEST(OutputFile, WritesBytesAndCrLfLineEnds) {
   ScratchFolder folder("output-file-basic");
@@ -22,20 +29,34 @@ TEST(OutputFile, WritesBytesAndCrLfLineEnds) {
   out.WriteLineEnd();
   out.Write("");
   out.Write("x");
-  ASSERT_TRUE(out.Close());
+  ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadBytes(path), "GRAZ \x8a\x9e\r\nx");
+  EXPECT_EQ(FilesIn(folder), 1u) << "no temporary file is left";
 }
 
-TEST(OutputFile, FlushMakesTheTextVisibleBeforeClose) {
+// Until Commit the name keeps what it had, however much was written and flushed.
+TEST(OutputFile, TheNameKeepsItsOldContentUntilCommitOrDiscard) {
   ScratchFolder folder("output-file-flush");
   const std::string path = folder.File("report.rep");
+  testing::WriteBytes(path, "previous run");
   OutputFile out;
   ASSERT_TRUE(out.Create(path));
   out.Write("line");
   out.WriteLineEnd();
   out.Flush();
-  EXPECT_EQ(ReadBytes(path), "line\r\n");
-  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(ReadBytes(path), "previous run");
+  EXPECT_EQ(FilesIn(folder), 2u);
+  out.Discard();
+  EXPECT_EQ(ReadBytes(path), "previous run");
+  EXPECT_EQ(FilesIn(folder), 1u);
+
+  {
+    OutputFile dropped;  // destroyed without Commit
+    ASSERT_TRUE(dropped.Create(path));
+    dropped.Write("lost");
+  }
+  EXPECT_EQ(ReadBytes(path), "previous run");
+  EXPECT_EQ(FilesIn(folder), 1u);
 }
 
 TEST(OutputFile, LargeOutputArrivesWhole) {
@@ -53,7 +74,9 @@ TEST(OutputFile, LargeOutputArrivesWhole) {
   const std::string block(3 * 1024 * 1024, 'b');  // larger than the buffer at once
   out.Write(block);
   expected += block;
-  ASSERT_TRUE(out.Close());
+  ASSERT_TRUE(out.Finish());
+  EXPECT_FALSE(std::filesystem::exists(path)) << "finished is not yet in place";
+  ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadBytes(path), expected);
 }
 
@@ -63,24 +86,27 @@ TEST(OutputFile, FailuresAreNeverReportedAsSuccess) {
   EXPECT_FALSE(missingFolder.Create(folder.File("no/such/folder/out.txt")));
   missingFolder.Write("lost");
   EXPECT_TRUE(missingFolder.Failed());
-  EXPECT_FALSE(missingFolder.Close());
+  EXPECT_FALSE(missingFolder.Commit());
 
-  // /dev/full accepts the open and refuses every write.
-  OutputFile full;
-  if (!full.Create("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  full.Write("text");
-  full.WriteLineEnd();
-  EXPECT_FALSE(full.Close());
-  EXPECT_TRUE(full.Failed());
+  // A folder under the name: the rename fails, nothing is left behind.
+  const std::string blocked = folder.File("blocked.txt");
+  std::filesystem::create_directory(blocked);
+  OutputFile out;
+  ASSERT_TRUE(out.Create(blocked));
+  out.Write("text");
+  EXPECT_FALSE(out.Commit());
+  EXPECT_TRUE(out.Failed());
+  EXPECT_TRUE(std::filesystem::is_directory(blocked));
+  EXPECT_EQ(FilesIn(folder), 1u);
 }
 
-TEST(OutputFile, CreateAfterCloseStartsClean) {
+TEST(OutputFile, CreateAfterAFailureStartsClean) {
   ScratchFolder folder("output-file-reuse");
   OutputFile out;
   ASSERT_FALSE(out.Create(folder.File("missing/out.txt")));
   ASSERT_TRUE(out.Create(folder.File("second.txt")));
   out.Write("ok");
-  EXPECT_TRUE(out.Close());
+  EXPECT_TRUE(out.Commit());
   EXPECT_EQ(ReadBytes(folder.File("second.txt")), "ok");
 }
 

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "platform/host.h"
-#include "tests/support/recording_host.h"
 
 namespace koravin {
 namespace {
@@ -23,22 +19,6 @@ TEST(LocalClock, GivesAPlausibleDateAndTime) {
   EXPECT_LE(now.minute, 59);
   EXPECT_GE(now.second, 0);
   EXPECT_LE(now.second, 59);
-}
-
-TEST(DeleteFileSilently, RemovesFilesAndPassesOverTheRest) {
-  testing::ScratchFolder folder("platform-delete");
-  const std::string file = folder.File("old.rep");
-  testing::WriteBytes(file, "old");
-  DeleteFileSilently(file);
-  EXPECT_FALSE(std::filesystem::exists(file));
-
-  DeleteFileSilently(file);  // already gone: nothing happens
-  DeleteFileSilently(folder.File("no/such/folder/x.csv"));
-
-  const std::string subfolder = folder.File("sub.csv");
-  std::filesystem::create_directory(subfolder);
-  DeleteFileSilently(subfolder);
-  EXPECT_TRUE(std::filesystem::is_directory(subfolder)) << "folders are never removed";
 }
 
 }  // namespace

@@ -316,32 +316,22 @@ std::vector<HostileCase> Cases() {
   folder.inputIsFolder = true;
   folder.withZeroVelocities = folder.withFileVelocities = kRefused;
   cases.push_back(folder);
+  // A folder is no regular file: every kind refuses it before anything is written.
   for (const std::string extension : {".csv", ".xyz", ".crd"}) {
     HostileCase c = folder;
     c.label = "folder_as_input_" + extension.substr(1);
     c.inputName = "mapa" + extension;
-    // Only the TXT kind reads the whole file before it writes; the others find the fault
-    // after the old outputs are deleted.
-    c.withZeroVelocities = c.withFileVelocities = extension == ".crd" ? kRefused : kFailed;
-    if (extension == ".xyz") c.withFileVelocities = kRefused;
-#ifdef _WIN32
-    // Windows opens no folder as a file: every kind refuses it before it writes.
-    c.withZeroVelocities = c.withFileVelocities = kRefused;
-#endif
     cases.push_back(c);
   }
 #ifndef _WIN32
-  // An endless file of zero bytes: one line that never ends, a failed read once it passes
-  // the reader's limit (TXT refuses the zero byte, CRD its header, before that). Windows
-  // has no such device.
+  // A link to an endless device of zero bytes: no regular file either, refused before it
+  // is read. Windows has no such device.
   for (const std::string extension : {".csv", ".txt", ".xyz", ".crd"}) {
     HostileCase c;
     c.label = "endless_zero_bytes_" + extension.substr(1);
     c.inputName = "nicle" + extension;
     c.linkTarget = "/dev/zero";
-    const bool refusedFirst = extension == ".txt" || extension == ".crd";
-    c.withZeroVelocities = refusedFirst ? kRefused : kFailed;
-    c.withFileVelocities = refusedFirst || extension == ".xyz" ? kRefused : kFailed;
+    c.withZeroVelocities = c.withFileVelocities = kRefused;
     cases.push_back(c);
   }
 #endif
@@ -475,6 +465,7 @@ TEST_P(HostileFileTest, EndsWithItsMessagesAndLeavesTheInputAsItWas) {
   for (const auto& [name, bytes] : after) {
     if (before.count(name)) continue;
     EXPECT_EQ(name.rfind(stem + SuffixOf(direction), 0), 0u) << "unexpected file " << name;
+    EXPECT_FALSE(name.ends_with(".tmp")) << "a temporary file is left: " << name;
     // A number that was not finite on reading is copied as its word, never computed with.
     EXPECT_LE(NotFiniteWords(bytes), NotFiniteWords(inputBytes)) << name;
   }
@@ -554,22 +545,6 @@ TEST(HostileLineTest, AnEndlessLineIsAFailedReadNotAnExhaustedMemory) {
 // The same files through koravin-cli (a POSIX shell and its exit statuses; the Windows
 // build's command line is checked by scripts/check-windows-cli.sh): the exit status says how the run ended (0 finished,
 // 1 refused or failed), and a crash or a sanitizer report is never one of them.
-
-// koravin-cli of the same build: <build>/cli/koravin-cli beside <build>/tests/run_tests.
-fs::path CliProgram() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::path() : self.parent_path().parent_path() / "cli" / "koravin-cli";
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
 
 class HostileCliTest : public ::testing::TestWithParam<std::string> {};
 

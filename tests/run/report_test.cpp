@@ -28,13 +28,13 @@ class ReportShapes : public ::testing::Test {
     names_.reportPath = folder_.File("report.rep");
     Report header;
     EXPECT_TRUE(header.WriteReportHeader(session_.settings, session_.time, names_, now_));
-    header.CloseReport();
+    EXPECT_TRUE(header.File().Commit());
     const std::string headerBytes = ReadBytes(names_.reportPath);
 
     Report report;
     EXPECT_TRUE(report.WriteReportHeader(session_.settings, session_.time, names_, now_));
     body(report);
-    EXPECT_FALSE(report.IsOpen());
+    EXPECT_TRUE(report.File().Commit());
     const std::string all = ReadBytes(names_.reportPath);
     EXPECT_EQ(all.substr(0, headerBytes.size()), headerBytes);
     return all.substr(headerBytes.size());
@@ -131,14 +131,13 @@ TEST_F(ReportShapes, SummaryTakesTheFormsOfBothCounts) {
   }
 }
 
-TEST_F(ReportShapes, CloseReportKeepsWhatWasWrittenWithoutSummary) {
+TEST_F(ReportShapes, AReportWithoutSummaryKeepsWhatWasWritten) {
   OutsideTexts texts;
   texts.x = texts.y = texts.z = "0";
   texts.lineNumber = 3;
   const std::string tail = WriteTail("a.xyz", [&](Report& report) {
     report.WriteOutsideHeading(InputKind::Xyz);
     report.WriteOutsidePosition(InputKind::Xyz, texts);
-    report.CloseReport();
   });
   EXPECT_EQ(tail, Cp("\r\nKoordinate točk zunaj definicijskega območja transformacije:\r\n"
                      "  3. vrstica: 0 0 0\r\n"));
@@ -167,7 +166,7 @@ TEST_F(ReportShapes, HeaderWritesDatesAndTimesInTwoDigits) {
     const LocalDateTime now{2024, c.value, c.value, c.value, c.value, c.value};
     Report report;
     ASSERT_TRUE(report.WriteReportHeader(session_.settings, session_.time, names_, now));
-    report.CloseReport();
+    ASSERT_TRUE(report.File().Commit());
     const std::string text = ReadBytes(names_.reportPath);
     for (const char* line : {c.run, c.day, c.time}) {
       EXPECT_NE(text.find(Cp(line)), std::string::npos) << line << "\n" << text;
@@ -187,7 +186,7 @@ TEST_F(ReportShapes, BerneseHeaderNamesTheVelocityFiles) {
     names_ = MakeRunFileNames(session_.settings, "_ITRF2014");
     Report report;
     ASSERT_TRUE(report.WriteReportHeader(session_.settings, session_.time, names_, now_));
-    report.CloseReport();
+    ASSERT_TRUE(report.File().Commit());
     const std::string text = ReadBytes(names_.reportPath);
     const std::string expected =
         std::string("Vhodna datoteka koordinat:  POSTAJE.CRD\r\n") +

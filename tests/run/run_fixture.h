@@ -21,6 +21,24 @@ inline std::string DataFile(std::string_view relative) {
   return std::string(KORAVIN_TEST_DATA_DIR) + "/" + std::string(relative);
 }
 
+// koravin-cli of the same build: <build>/cli/koravin-cli beside <build>/tests/run_tests.
+inline std::filesystem::path CliProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path()
+               : self.parent_path().parent_path() / "cli" / "koravin-cli";
+}
+
+// A text as one word of the shell.
+inline std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
 // D96-17 to ITRF2014, zero velocities, 1 July 2021 12:00:00, the input chosen.
 inline Session MakeSession(const std::string& inputPath) {
   Session session;

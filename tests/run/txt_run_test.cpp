@@ -74,7 +74,7 @@ TEST_F(TxtRun, GoldenOutputsForBlanksTabsBothMarksAndVelocities) {
   }
 }
 
-// A zero byte anywhere refuses the file before any old output is deleted.
+// A zero byte anywhere refuses the file before anything is written.
 TEST_F(TxtRun, FileWithZeroBytesIsRefusedAndNothingIsTouched) {
   struct Case {
     const char* what;
@@ -101,7 +101,6 @@ TEST_F(TxtRun, FileWithZeroBytesIsRefusedAndNothingIsTouched) {
     EXPECT_EQ(host_.messages[0].text,
               "Datoteka UNICODE.TXT ne ustreza izbranemu formatu!   \n"
               "Morda je uporabljen zapis Unicode.");
-    EXPECT_TRUE(host_.deleted.empty());
     EXPECT_EQ(FolderContents(), (std::vector<std::string>{"unicode.txt", "unicode_ITRF2014.rep",
                                                           "unicode_ITRF2014.txt"}));
     EXPECT_EQ(ReadBytes(folder_.File("unicode_ITRF2014.txt")), "old output");

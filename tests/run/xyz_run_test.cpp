@@ -224,7 +224,6 @@ TEST_F(XyzRun, MissingInputIsReportedAndTheChoiceReset) {
   EXPECT_EQ(host_.messages[0].text, "Datoteka MANJKA.XYZ ni bila najdena!   ");
   EXPECT_EQ(session_.settings.inputKind, InputKind::None);
   EXPECT_EQ(host_.fileName, "< -- izberi datoteko");
-  EXPECT_TRUE(host_.deleted.empty());  // no old output is removed
   EXPECT_EQ(ReadBytes(folder_.File("manjka_ITRF2014.xyz")), "old output");
 }
 

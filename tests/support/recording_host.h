@@ -39,16 +39,11 @@ class RecordingHost : public Host {
   }
   void ShowFileName(std::string_view text) override { fileName = std::string(text); }
   LocalDateTime Now() override { return now_; }
-  void DeleteFile(const std::string& path) override {
-    deleted.push_back(path);
-    DeleteFileSilently(path);
-  }
 
   std::vector<RecordedMessage> messages;
   std::string status;
   std::vector<std::string> statusHistory;
   std::string fileName;
-  std::vector<std::string> deleted;
 
  private:
   LocalDateTime now_;

@@ -1,0 +1,442 @@
+// Safe file handling on POSIX and on Windows. The pattern on both: an output is written to
+// a temporary file created exclusively beside its target, flushed to the disk and renamed
+// over the target in one step (rename(2); MoveFileExW with MOVEFILE_REPLACE_EXISTING), so a
+// crash, a full disk or a second run never leaves half a file under the target's name, and a
+// link planted at the target's name is replaced, never written through.
+#include "platform/safe_file.h"
+
+#include "platform/file_path.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace koravin {
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparators[] = "/\\";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
+// Six letters and digits that differ from call to call and from process to process.
+std::string UniqueTag() {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t x = static_cast<std::uint64_t>(
+                        std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+#ifdef _WIN32
+  x ^= static_cast<std::uint64_t>(GetCurrentProcessId()) << 32;
+#else
+  x ^= static_cast<std::uint64_t>(getpid()) << 32;
+#endif
+  // splitmix64 finalizer: neighbouring inputs give unrelated outputs.
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string tag(6, 'a');
+  for (char& c : tag) {
+    c = kAlphabet[x % 36];
+    x /= 36;
+  }
+  return tag;
+}
+
+// "<target>.<tag>.tmp": beside the target, so the rename stays in one file system.
+std::string TemporaryName(const std::string& target) { return target + "." + UniqueTag() + ".tmp"; }
+
+constexpr int kCreateAttempts = 100;
+
+#ifdef _WIN32
+
+std::wstring Wide(const std::string& utf8) { return WideFromUtf8(utf8); }
+
+HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+#endif
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t at = path.find_last_of(kSeparators);
+  if (at == std::string::npos) return ".";
+  if (at == 0) return path.substr(0, 1);
+  return path.substr(0, at);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::FILE* OpenRegular(const std::string& path, InputFileState& state) {
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    state = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                ? InputFileState::Missing
+                : InputFileState::Unreadable;
+    return nullptr;
+  }
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    state = InputFileState::NotRegular;
+    return nullptr;
+  }
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    state = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                ? InputFileState::Missing
+                : InputFileState::Unreadable;
+    return nullptr;
+  }
+  if (GetFileType(h) != FILE_TYPE_DISK) {  // a pipe or a device behind the name
+    CloseHandle(h);
+    state = InputFileState::NotRegular;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    state = InputFileState::Unreadable;
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr) {
+    _close(fd);
+    state = InputFileState::Unreadable;
+    return nullptr;
+  }
+  state = InputFileState::Regular;
+  return file;
+}
+
+}  // namespace
+
+bool SafeFile::Create(const std::string& target) {
+  Discard();
+  failed_ = false;
+  target_ = target;
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const std::string temporary = TemporaryName(target);
+    // CREATE_NEW: fails on any existing name, a link included.
+    HANDLE h = CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      temporary_ = temporary;
+      handle_ = reinterpret_cast<std::intptr_t>(h);
+      open_ = true;
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  failed_ = true;
+  return false;
+}
+
+bool SafeFile::Write(const char* data, std::size_t size) {
+  if (!open_ || finished_ || failed_) {
+    failed_ = true;
+    return false;
+  }
+  while (size > 0) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(AsHandle(handle_), data, chunk, &written, nullptr) || written == 0) {
+      failed_ = true;
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+void SafeFile::CloseDescriptor() {
+  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
+  handle_ = -1;
+}
+
+bool SafeFile::Finish() {
+  if (!open_ || failed_) return false;
+  if (finished_) return true;
+  const bool flushed = FlushFileBuffers(AsHandle(handle_)) != 0;
+  const bool closed = ::CloseHandle(AsHandle(handle_)) != 0;
+  handle_ = -1;
+  finished_ = true;
+  failed_ = !flushed || !closed;
+  return !failed_;
+}
+
+bool SafeFile::Commit() {
+  if (!Finish() || MoveFileExW(Wide(temporary_).c_str(), Wide(target_).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    failed_ = true;
+    Discard();
+    return false;
+  }
+  temporary_.clear();
+  open_ = finished_ = false;
+  return true;
+}
+
+void SafeFile::Discard() {
+  CloseDescriptor();
+  if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
+  temporary_.clear();
+  open_ = finished_ = false;
+}
+
+FolderLock::Result FolderLock::Acquire(const std::string& path,
+                                       const std::function<void()>& waiting,
+                                       const std::function<bool()>& interrupted) {
+  Release();
+  // A named mutex per folder: the full path, in lower case as the file system compares it,
+  // hashed (FNV-1a) into the name.
+  const std::wstring folder = Wide(FolderOf(path));
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                  nullptr);
+  if (length > full.size()) {
+    full.resize(length);
+    length = GetFullPathNameW(folder.c_str(), length, full.data(), nullptr);
+  }
+  full.resize(length);
+  if (!full.empty()) CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const wchar_t c : full) {
+    hash = (hash ^ static_cast<std::uint16_t>(c)) * 0x100000001B3ull;
+  }
+  wchar_t name[64];
+  swprintf(name, 64, L"Local\\koravin-%016llx", static_cast<unsigned long long>(hash));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) return Result::Locked;  // no lock to be had: go on without one
+  DWORD wait = WaitForSingleObject(mutex, 0);
+  if (wait == WAIT_TIMEOUT) {
+    if (waiting) waiting();
+    while ((wait = WaitForSingleObject(mutex, 200)) == WAIT_TIMEOUT) {
+      if (interrupted && interrupted()) {
+        ::CloseHandle(mutex);
+        return Result::Interrupted;
+      }
+    }
+  }
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+    ::CloseHandle(mutex);
+    return Result::Locked;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(mutex);
+  return Result::Locked;
+}
+
+void FolderLock::Release() {
+  if (handle_ == -1) return;
+  ReleaseMutex(AsHandle(handle_));
+  ::CloseHandle(AsHandle(handle_));
+  handle_ = -1;
+}
+
+#else  // POSIX
+
+namespace {
+
+std::FILE* OpenRegular(const std::string& path, InputFileState& state) {
+  // stat first: opening a FIFO would wait for a writer, opening a device may act on it.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    state = errno == EACCES ? InputFileState::Unreadable : InputFileState::Missing;
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    state = InputFileState::NotRegular;
+    return nullptr;
+  }
+  // O_NONBLOCK in case a FIFO took the file's place since the stat; fstat tells.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    state = errno == ENOENT || errno == ENOTDIR ? InputFileState::Missing
+                                                : InputFileState::Unreadable;
+    return nullptr;
+  }
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    state = InputFileState::NotRegular;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    close(fd);
+    state = InputFileState::Unreadable;
+    return nullptr;
+  }
+  state = InputFileState::Regular;
+  return file;
+}
+
+// The folder's entry of a renamed file reaches the disk with the folder's own fsync.
+void SyncFolder(const std::string& target) {
+  const int fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+bool SafeFile::Create(const std::string& target) {
+  Discard();
+  failed_ = false;
+  target_ = target;
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const std::string temporary = TemporaryName(target);
+    // O_EXCL: a new file or nothing; no existing file, no link is ever opened. The mode
+    // is that of any new file (0666 less the umask).
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+    if (fd >= 0) {
+      temporary_ = temporary;
+      handle_ = fd;
+      open_ = true;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  failed_ = true;
+  return false;
+}
+
+bool SafeFile::Write(const char* data, std::size_t size) {
+  if (!open_ || finished_ || failed_) {
+    failed_ = true;
+    return false;
+  }
+  while (size > 0) {
+    const ssize_t written = write(static_cast<int>(handle_), data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return false;
+    }
+    if (written == 0) {
+      failed_ = true;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void SafeFile::CloseDescriptor() {
+  if (handle_ != -1) close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool SafeFile::Finish() {
+  if (!open_ || failed_) return false;
+  if (finished_) return true;
+  int synced;
+  while ((synced = fsync(static_cast<int>(handle_))) != 0 && errno == EINTR) {
+  }
+  // Some file systems (NFS) report a full disk only when the file is closed.
+  const bool closed = close(static_cast<int>(handle_)) == 0;
+  handle_ = -1;
+  finished_ = true;
+  failed_ = synced != 0 || !closed;
+  return !failed_;
+}
+
+bool SafeFile::Commit() {
+  if (!Finish() || rename(temporary_.c_str(), target_.c_str()) != 0) {
+    failed_ = true;
+    Discard();
+    return false;
+  }
+  SyncFolder(target_);
+  temporary_.clear();
+  open_ = finished_ = false;
+  return true;
+}
+
+void SafeFile::Discard() {
+  CloseDescriptor();
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+  open_ = finished_ = false;
+}
+
+FolderLock::Result FolderLock::Acquire(const std::string& path,
+                                       const std::function<void()>& waiting,
+                                       const std::function<bool()>& interrupted) {
+  Release();
+  // flock on the folder itself: released with the descriptor, even when the process dies,
+  // and no lock file is left behind.
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Result::Locked;  // the run finds out for itself what is wrong there
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) {  // a file system without locks: go on without one
+      close(fd);
+      return Result::Locked;
+    }
+    if (waiting) waiting();
+    // A signal caught without SA_RESTART ends the wait with EINTR.
+    while (flock(fd, LOCK_EX) != 0) {
+      const bool signalled = errno == EINTR;
+      if (!signalled || (interrupted && interrupted())) {
+        close(fd);
+        return signalled ? Result::Interrupted : Result::Locked;
+      }
+    }
+  }
+  if (interrupted && interrupted()) {
+    close(fd);
+    return Result::Interrupted;
+  }
+  handle_ = fd;
+  return Result::Locked;
+}
+
+void FolderLock::Release() {
+  if (handle_ == -1) return;
+  close(static_cast<int>(handle_));  // closing the only descriptor ends the flock
+  handle_ = -1;
+}
+
+#endif
+
+InputFileState CheckInputFile(const std::string& path) {
+  InputFileState state = InputFileState::Missing;
+  if (std::FILE* file = OpenRegular(path, state)) std::fclose(file);
+  return state;
+}
+
+std::FILE* OpenInputFile(const std::string& path) {
+  InputFileState state = InputFileState::Missing;
+  return OpenRegular(path, state);
+}
+
+}  // namespace koravin

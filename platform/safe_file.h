@@ -1,0 +1,92 @@
+// The file system as a run uses it: inputs opened only when they are regular files, outputs
+// put in place whole or not at all, and a lock that keeps two runs on one folder apart.
+// Paths are the system's own bytes (UTF-8 on Linux); on Windows they are read as UTF-8 and
+// handed to the wide-character calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace koravin {
+
+// What stands at an input's name.
+enum class InputFileState {
+  Regular,     // a regular file that can be opened for reading
+  Missing,     // nothing there (or a folder on the way is missing)
+  NotRegular,  // a folder, pipe, FIFO, device or socket
+  Unreadable,  // a regular file that cannot be opened for reading (permissions, locks)
+};
+
+InputFileState CheckInputFile(const std::string& path);
+
+// Opens a regular file for binary reading; a FIFO is never waited on, and anything but a
+// regular file is refused (nullptr), also when it took the place of a checked file.
+std::FILE* OpenInputFile(const std::string& path);
+
+// A new file that replaces `target` only when complete. Create makes a temporary file of
+// its own in the target's folder, exclusively (never an existing file, never through a
+// link); Commit flushes it to the disk and renames it over the target in one step, so the
+// target is either the old file or the whole new one. Discard, or destruction without
+// Commit, removes the temporary file and leaves the target as it was.
+class SafeFile {
+ public:
+  SafeFile() = default;
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
+  ~SafeFile() { Discard(); }
+
+  bool Create(const std::string& target);  // false if no temporary file could be made
+  bool IsOpen() const { return open_; }
+  // Writes all of it; false (and the file stays failed) if any part could not be written.
+  bool Write(const char* data, std::size_t size);
+  bool Failed() const { return failed_; }
+  // Flushes the file to the disk and closes it; false if that or a write before failed.
+  // Several files that belong together are all finished before the first is committed.
+  bool Finish();
+  // Finishes (if not yet done) and renames over the target; false (temporary file
+  // removed, target untouched) if anything failed.
+  bool Commit();
+  void Discard();
+
+  const std::string& TemporaryPath() const { return temporary_; }
+
+ private:
+  void CloseDescriptor();
+
+  std::string target_;
+  std::string temporary_;
+  std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+  bool open_ = false;      // Create succeeded, neither Commit nor Discard since
+  bool finished_ = false;  // flushed to the disk and closed
+  bool failed_ = false;
+};
+
+// An exclusive advisory lock on a folder, held until Release or destruction: every run
+// that writes into the folder takes it, so that the outputs of one run are put in place
+// together. Nothing is written to the folder for it.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() { Release(); }
+
+  enum class Result { Locked, Interrupted };
+  // Takes the lock of the folder that holds `path`. When another process holds it,
+  // calls `waiting` once and waits; `interrupted` is asked while waiting, and true ends
+  // the wait without the lock. Where the file system has no locks, goes on without one.
+  Result Acquire(const std::string& path, const std::function<void()>& waiting,
+                 const std::function<bool()>& interrupted);
+  void Release();
+
+ private:
+  std::intptr_t handle_ = -1;  // the folder's descriptor, or a named mutex on Windows
+};
+
+// The folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path);
+
+}  // namespace koravin

@@ -1,0 +1,590 @@
+// A hostile world around a well-formed input: a disk that fills up, an interruption, a
+// second run at the same time, links planted at the outputs' names, inputs that are no
+// regular files or cannot be read. Whatever happens, the input and every other file stay as
+// they were, the previous outputs stay whole until a run has written its whole set, and no
+// temporary file is left behind. POSIX only: child processes, limits, users and signals.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/safe_file.h"
+#include "run/run.h"
+#include "tests/run/run_fixture.h"
+
+namespace koravin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------
+// The folder of a case: an input, the outputs of an earlier run, an unrelated file, and a
+// file outside the folder that a planted link may point at.
+
+constexpr std::size_t kPoints = 60'000;  // over 2 MB of output: more than one write buffer
+
+const std::string& XyzInput() {
+  static const std::string text = [] {
+    std::string out;
+    for (std::size_t i = 0; i < kPoints; ++i) {
+      out += "42926" + std::to_string(10 + i % 80) + ".797 1113638.982 4569215.417\r\n";
+    }
+    return out;
+  }();
+  return text;
+}
+
+enum class Kind { Xyz, Crd };
+
+struct Layout {
+  Kind kind = Kind::Xyz;
+  std::string folder;
+  std::string input;     // tocke.xyz or POSTAJE.CRD
+  std::string velocityInput;  // CRD: POSTAJE.VEL
+  std::string output;    // ..._ITRF2014.xyz / .CRD
+  std::string velocityOutput;  // CRD: ..._ITRF2014.VEL
+  std::string report;    // ..._ITRF2014.rep
+  std::string outside;   // a file in another folder
+};
+
+// What stands in a folder: a link as its target, a file as its bytes, anything else by sort.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const fs::path& path = entry.path();
+    std::string& what = entries[path.filename().string()];
+    if (fs::is_symlink(fs::symlink_status(path))) {
+      what = "link to " + fs::read_symlink(path).string();
+    } else if (entry.is_regular_file()) {
+      what = ReadBytes(path.string());
+    } else {
+      what = entry.is_directory() ? "<folder>" : "<special>";
+    }
+  }
+  return entries;
+}
+
+class Scene {
+ public:
+  Scene(const std::string& name, Kind kind)
+      : folder_("environment-" + name), outsideFolder_("environment-outside-" + name) {
+    layout_.kind = kind;
+    layout_.folder = folder_.path().string();
+    layout_.outside = outsideFolder_.File("secret.txt");
+    WriteBytes(layout_.outside, "a file nobody may overwrite\n");
+    if (kind == Kind::Xyz) {
+      layout_.input = folder_.File("tocke.xyz");
+      layout_.output = folder_.File("tocke_ITRF2014.xyz");
+      WriteBytes(layout_.input, XyzInput());
+    } else {
+      layout_.input = folder_.File("POSTAJE.CRD");
+      layout_.velocityInput = folder_.File("POSTAJE.VEL");
+      layout_.output = folder_.File("POSTAJE_ITRF2014.CRD");
+      layout_.velocityOutput = folder_.File("POSTAJE_ITRF2014.VEL");
+      WriteBytes(layout_.input, ReadBytes(DataFile("crd/POSTAJE.CRD")));
+      WriteBytes(layout_.velocityInput, ReadBytes(DataFile("crd/POSTAJE.VEL")));
+      WriteBytes(layout_.velocityOutput, "old velocities\r\n");
+    }
+    layout_.report = layout_.output.substr(0, layout_.output.size() - 4) + ".rep";
+    WriteBytes(layout_.output, "old output\r\n");
+    WriteBytes(layout_.report, "old report\r\n");
+    WriteBytes(folder_.File("drugo.txt"), "another file\r\n");
+  }
+
+  Layout& layout() { return layout_; }
+  Session MakeRunSession() const {
+    Session session = MakeSession(layout_.input);
+    if (layout_.kind == Kind::Crd) session.settings.velocitySource = VelocitySource::FromFile;
+    return session;
+  }
+
+ private:
+  ScratchFolder folder_;
+  ScratchFolder outsideFolder_;
+  Layout layout_;
+};
+
+// The set of outputs that an undisturbed run writes from the same input.
+struct Reference {
+  std::string output, velocityOutput, report;
+  std::vector<RecordedMessage> messages;
+};
+
+const Reference& ReferenceRun(Kind kind) {
+  static std::map<Kind, Reference> references;
+  auto found = references.find(kind);
+  if (found != references.end()) return found->second;
+  Scene scene(kind == Kind::Xyz ? "reference-xyz" : "reference-crd", kind);
+  Session session = scene.MakeRunSession();
+  RecordingHost host;
+  EXPECT_EQ(RunTransformation(session, host), RunOutcome::Completed);
+  Reference reference;
+  const Layout& l = scene.layout();
+  reference.output = ReadBytes(l.output);
+  if (kind == Kind::Crd) reference.velocityOutput = ReadBytes(l.velocityOutput);
+  reference.report = ReadBytes(l.report);
+  reference.messages = host.messages;
+  return references.emplace(kind, std::move(reference)).first->second;
+}
+
+// ---------------------------------------------------------------------------------------
+// A run in a child process, for limits and identities that must not touch the test itself.
+
+struct ChildRun {
+  RunOutcome outcome = RunOutcome::Refused;
+  std::vector<RecordedMessage> messages;
+  std::vector<std::string> statusHistory;
+};
+
+void PutText(int fd, std::string_view text) {
+  const std::uint64_t size = text.size();
+  (void)!write(fd, &size, sizeof size);
+  (void)!write(fd, text.data(), text.size());
+}
+
+bool GetText(const std::string& bytes, std::size_t& at, std::string& text) {
+  std::uint64_t size = 0;
+  if (at + sizeof size > bytes.size()) return false;
+  std::memcpy(&size, bytes.data() + at, sizeof size);
+  at += sizeof size;
+  if (at + size > bytes.size()) return false;
+  text = bytes.substr(at, size);
+  at += size;
+  return true;
+}
+
+ChildRun RunInChild(Session session, const std::function<void()>& prepare) {
+  // The results come back through a file: a pipe could fill before the child ends.
+  char resultPath[] = "/tmp/koravin-child-XXXXXX";
+  const int resultFd = mkstemp(resultPath);
+  EXPECT_GE(resultFd, 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    prepare();
+    RecordingHost host;
+    const RunOutcome outcome = RunTransformation(session, host);
+    PutText(resultFd, std::to_string(static_cast<int>(outcome)));
+    for (const RecordedMessage& m : host.messages) {
+      PutText(resultFd, m.caption);
+      PutText(resultFd, m.text);
+    }
+    PutText(resultFd, "statuses");
+    for (const std::string& s : host.statusHistory) PutText(resultFd, s);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run crashed";
+  close(resultFd);
+  const std::string bytes = ReadBytes(resultPath);
+  unlink(resultPath);
+
+  ChildRun result;
+  std::size_t at = 0;
+  std::string text;
+  if (!GetText(bytes, at, text)) return result;
+  result.outcome = static_cast<RunOutcome>(std::stoi(text));
+  std::string caption;
+  while (GetText(bytes, at, caption) && caption != "statuses" && GetText(bytes, at, text)) {
+    result.messages.push_back({caption, text, MessageIcon::Error});
+  }
+  while (GetText(bytes, at, text)) result.statusHistory.push_back(text);
+  return result;
+}
+
+// The largest count that the status field showed ("19000 točk"), 0 if none.
+std::uint64_t LargestCount(const std::vector<std::string>& statuses) {
+  std::uint64_t largest = 0;
+  for (const std::string& s : statuses) {
+    if (!s.empty() && s[0] >= '1' && s[0] <= '9') largest = std::max<std::uint64_t>(largest, std::stoull(s));
+  }
+  return largest;
+}
+
+// ---------------------------------------------------------------------------------------
+// The table
+
+enum class How {
+  InProcess,      // RunTransformation here, with a recording host
+  FileSizeLimit,  // in a child whose files may not grow past 256 KiB (SIGXFSZ ignored)
+  OtherUser,      // in a child that reads as another user (root reads everything)
+};
+
+struct EnvironmentCase {
+  std::string label;
+  Kind kind = Kind::Xyz;
+  std::function<void(Layout&)> prepare;  // what is done to the folder before the run
+  How how = How::InProcess;
+  int interruptAt = 0;  // the host interrupts when asked for the n-th time (0: never)
+  RunOutcome outcome;
+  // Not Completed: the messages (UTF-8); Completed: those of the undisturbed run.
+  std::vector<std::string> messages;
+  bool stopsEarly = false;  // the run stops long before the last point
+};
+
+void Link(const std::string& target, const std::string& at) {
+  fs::remove(at);
+  fs::create_symlink(target, at);
+}
+
+std::vector<EnvironmentCase> Cases() {
+  const std::string cannotWrite = "Datoteke TOCKE_ITRF2014.XYZ ni bilo mogoče zapisati!   ";
+  const std::string notRegular = "Datoteka TOCKE.XYZ ni navadna datoteka!   ";
+  const std::string noneChanged =
+      "Transformacija je bila prekinjena; izhodne datoteke niso bile spremenjene!   ";
+  const auto none = [](Layout&) {};
+  return {
+      {"disk_full_midway", Kind::Xyz, none, How::FileSizeLimit, 0, RunOutcome::Failed,
+       {cannotWrite}, true},
+      // The host is asked once per line: the run stops after about 5000 points.
+      {"interrupted", Kind::Xyz, none, How::InProcess, 5000, RunOutcome::Interrupted,
+       {noneChanged}, true},
+      // In the middle of the stations, both outputs and the report begun.
+      {"crd_interrupted", Kind::Crd, none, How::InProcess, 5, RunOutcome::Interrupted,
+       {noneChanged}},
+      {"interrupted_before_writing", Kind::Xyz, none, How::InProcess, 1,
+       RunOutcome::Interrupted, {noneChanged}},
+      {"links_to_the_input",
+       Kind::Xyz,
+       [](Layout& l) {
+         Link(l.input, l.output);
+         Link(l.input, l.report);
+       },
+       How::InProcess, 0, RunOutcome::Completed, {}},
+      {"links_outside_the_folder",
+       Kind::Xyz,
+       [](Layout& l) {
+         Link(l.outside, l.output);
+         Link(l.outside, l.report);
+       },
+       How::InProcess, 0, RunOutcome::Completed, {}},
+      {"crd_links_at_every_output",
+       Kind::Crd,
+       [](Layout& l) {
+         Link(l.input, l.output);
+         Link(l.velocityInput, l.velocityOutput);
+         Link(l.outside, l.report);
+       },
+       How::InProcess, 0, RunOutcome::Completed, {}},
+      {"hard_link_to_the_input",
+       Kind::Xyz,
+       [](Layout& l) {
+         fs::remove(l.output);
+         fs::create_hard_link(l.input, l.output);
+       },
+       How::InProcess, 0, RunOutcome::Completed, {}},
+      {"fifo_input",
+       Kind::Xyz,
+       [](Layout& l) {
+         fs::remove(l.input);
+         ASSERT_EQ(mkfifo(l.input.c_str(), 0644), 0);
+       },
+       How::InProcess, 0, RunOutcome::Refused, {notRegular}},
+      {"pipe_behind_the_name",
+       Kind::Xyz,
+       [](Layout& l) {
+         // A pipe that already holds the data, as /dev/stdin of `cat tocke.xyz | ...`.
+         static int ends[2] = {-1, -1};
+         ASSERT_EQ(pipe(ends), 0);
+         (void)!write(ends[1], "4292609.797 1113638.982 4569215.417\r\n", 37);
+         Link("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(ends[0]), l.input);
+       },
+       How::InProcess, 0, RunOutcome::Refused, {notRegular}},
+      {"folder_input",
+       Kind::Xyz,
+       [](Layout& l) {
+         fs::remove(l.input);
+         fs::create_directory(l.input);
+       },
+       How::InProcess, 0, RunOutcome::Refused, {notRegular}},
+      {"unreadable_input", Kind::Xyz, [](Layout& l) { fs::permissions(l.input, fs::perms::none); },
+       How::OtherUser, 0, RunOutcome::Refused,
+       {"Datoteke TOCKE.XYZ ni bilo mogoče prebrati!   "}},
+      {"crd_unreadable_velocities", Kind::Crd,
+       [](Layout& l) { fs::permissions(l.velocityInput, fs::perms::none); }, How::OtherUser, 0,
+       RunOutcome::Refused, {"Datoteke POSTAJE.VEL ni bilo mogoče prebrati!   "}},
+  };
+}
+
+// A host that interrupts the run from its n-th question on, as a signal would.
+class InterruptingHost : public RecordingHost {
+ public:
+  explicit InterruptingHost(int at) : at_(at) {}
+  bool Interrupted() override { return at_ > 0 && ++questions_ >= at_; }
+
+ private:
+  int at_;
+  int questions_ = 0;
+};
+
+class HostileEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(HostileEnvironment, LeavesTheInputAndThePreviousOutputsWhole) {
+  const EnvironmentCase& c = GetParam();
+  Scene scene(c.label, c.kind);
+  Layout& l = scene.layout();
+  c.prepare(l);
+  const std::map<std::string, std::string> before = Snapshot(l.folder);
+  const std::string outsideBefore = ReadBytes(l.outside);
+  Session session = scene.MakeRunSession();
+
+  ChildRun run;
+  switch (c.how) {
+    case How::InProcess: {
+      InterruptingHost host(c.interruptAt);
+      run.outcome = RunTransformation(session, host);
+      run.messages = host.messages;
+      run.statusHistory = host.statusHistory;
+      break;
+    }
+    case How::FileSizeLimit:
+      run = RunInChild(session, [] {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+        const rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      });
+      break;
+    case How::OtherUser:
+      run = RunInChild(session, [] {
+        if (geteuid() == 0 && seteuid(65534) != 0) _exit(3);  // nobody
+      });
+      break;
+  }
+
+  EXPECT_EQ(run.outcome, c.outcome);
+  const std::map<std::string, std::string> after = Snapshot(l.folder);
+  EXPECT_EQ(ReadBytes(l.outside), outsideBefore) << "a file outside the folder was written";
+  for (const auto& [name, what] : after) {
+    EXPECT_FALSE(name.ends_with(".tmp")) << "a temporary file is left: " << name;
+  }
+
+  if (c.outcome != RunOutcome::Completed) {
+    ASSERT_EQ(run.messages.size(), c.messages.size());
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      EXPECT_EQ(run.messages[i].caption, " Napaka");
+      EXPECT_EQ(run.messages[i].text, Cp(c.messages[i]));
+    }
+    EXPECT_TRUE(after == before) << "the folder changed";
+    if (c.stopsEarly) {
+      EXPECT_LT(LargestCount(run.statusHistory), kPoints / 2) << "the run read on";
+    }
+    return;
+  }
+
+  // Completed: the outputs are new regular files, equal to an undisturbed run's; the
+  // input, the files they linked to and everything else are as they were.
+  const Reference& reference = ReferenceRun(c.kind);
+  ASSERT_EQ(run.messages.size(), reference.messages.size());
+  for (std::size_t i = 0; i < run.messages.size(); ++i) {
+    EXPECT_EQ(run.messages[i].text, reference.messages[i].text);
+  }
+  std::vector<std::pair<std::string, const std::string*>> outputs = {
+      {l.output, &reference.output}, {l.report, &reference.report}};
+  if (c.kind == Kind::Crd) outputs.push_back({l.velocityOutput, &reference.velocityOutput});
+  for (const auto& [path, bytes] : outputs) {
+    const std::string name = fs::path(path).filename().string();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << name << " is no new file";
+    EXPECT_TRUE(after.at(name) == *bytes) << name << " differs from an undisturbed run";
+  }
+  for (const auto& [name, what] : before) {
+    if (name == fs::path(l.output).filename() || name == fs::path(l.report).filename() ||
+        name == fs::path(l.velocityOutput).filename()) {
+      continue;
+    }
+    ASSERT_TRUE(after.count(name)) << name << " was removed";
+    EXPECT_TRUE(after.at(name) == what) << name << " was changed";
+  }
+  EXPECT_EQ(after.size(), before.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironment, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<EnvironmentCase>& info) {
+                           return info.param.label;
+                         });
+
+// ---------------------------------------------------------------------------------------
+// Two runs at once on the same outputs: the second waits for the first to put its set in
+// place, then puts its own; the set is always one run's whole.
+
+// A recording host that can hold its run at a status (none if empty) until released, and
+// tells when it shows a status.
+class GateHost : public RecordingHost {
+ public:
+  explicit GateHost(std::string holdAt) : holdAt_(std::move(holdAt)) {}
+  void ShowStatus(std::string_view text) override {
+    std::unique_lock lock(mutex_);
+    RecordingHost::ShowStatus(text);
+    changed_.notify_all();
+    if (!holdAt_.empty() && text == holdAt_ && !released_) {
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    }
+  }
+  // Waits (at most 60 s) until the run has shown `status`, or is held.
+  bool WaitFor(const std::string& status) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+      return status.empty() ? held_
+                            : std::find(statusHistory.begin(), statusHistory.end(), status) !=
+                                  statusHistory.end();
+    });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::string holdAt_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+};
+
+TEST(HostileEnvironmentTwoRuns, TheSecondRunWaitsAndEachSetComesWholeFromOneRun) {
+  Scene scene("two-runs", Kind::Xyz);
+  const Layout& l = scene.layout();
+  Session first = scene.MakeRunSession();
+  Session second = scene.MakeRunSession();
+  second.time.year = 2023;  // another epoch: other numbers in the output and the report
+
+  // What the second run writes on its own.
+  std::string secondOutput, secondReport;
+  {
+    Scene alone("two-runs-alone", Kind::Xyz);
+    Session session = alone.MakeRunSession();
+    session.time.year = 2023;
+    RecordingHost host;
+    ASSERT_EQ(RunTransformation(session, host), RunOutcome::Completed);
+    secondOutput = ReadBytes(alone.layout().output);
+    secondReport = ReadBytes(alone.layout().report);
+  }
+
+  GateHost firstHost(Cp("1000 točk"));
+  GateHost secondHost("");
+  RunOutcome firstOutcome = RunOutcome::Refused;
+  RunOutcome secondOutcome = RunOutcome::Refused;
+  std::thread firstRun([&] { firstOutcome = RunTransformation(first, firstHost); });
+  const bool firstHeld = firstHost.WaitFor("");
+  std::thread secondRun([&] { secondOutcome = RunTransformation(second, secondHost); });
+  const bool secondWaited =
+      firstHeld && secondHost.WaitFor(Cp("... čakanje na drugo transformacijo ..."));
+  // While the first run holds the folder, the previous outputs are still there.
+  const std::string outputMeanwhile = ReadBytes(l.output);
+  firstHost.Release();
+  secondHost.Release();
+  firstRun.join();
+  secondRun.join();
+
+  EXPECT_TRUE(firstHeld);
+  EXPECT_TRUE(secondWaited) << "the second run did not wait for the first";
+  EXPECT_EQ(outputMeanwhile, "old output\r\n");
+  EXPECT_EQ(firstOutcome, RunOutcome::Completed);
+  EXPECT_EQ(secondOutcome, RunOutcome::Completed);
+  EXPECT_TRUE(ReadBytes(l.output) == secondOutput) << "the output is not the second run's";
+  EXPECT_TRUE(ReadBytes(l.report) == secondReport) << "the report is not the second run's";
+  EXPECT_EQ(Snapshot(l.folder).size(), 4u) << "input, output, report and drugo.txt";
+}
+
+// ---------------------------------------------------------------------------------------
+// The command line: a signal ends the run cleanly with 128 + the signal. The run is caught
+// while it waits for the folder's lock, which this test holds, so the moment is certain.
+
+// True once the process `pid` waits for a flock (a "->" line of /proc/locks).
+bool WaitsForALock(pid_t pid) {
+  const std::string locks = ReadBytes("/proc/locks");
+  const std::string mark = " " + std::to_string(pid) + " ";
+  std::size_t at = 0;
+  while ((at = locks.find("->", at)) != std::string::npos) {
+    const std::size_t end = locks.find('\n', at);
+    if (locks.substr(at, end - at).find(mark) != std::string::npos) return true;
+    at = end;
+  }
+  return false;
+}
+
+class HostileEnvironmentSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(HostileEnvironmentSignal, EndsTheCommandLineRunCleanly) {
+  const int signal = GetParam();
+  const fs::path cli = CliProgram();
+  if (!fs::exists(cli)) GTEST_SKIP() << "koravin-cli is not built at " << cli;
+  Scene scene("signal-" + std::to_string(signal), Kind::Xyz);
+  const Layout& l = scene.layout();
+  const std::map<std::string, std::string> before = Snapshot(l.folder);
+  ScratchFolder logs("signal-logs-" + std::to_string(signal));
+
+  FolderLock held;  // as another run would hold it
+  ASSERT_EQ(held.Acquire(l.output, {}, {}), FolderLock::Result::Locked);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(logs.File("err.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(logs.File("out.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    dup2(out, 1);
+    execl(cli.c_str(), "koravin-cli", "--date", "2021-07-01", l.input.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  bool waiting = false;
+  for (int i = 0; i < 6000 && !(waiting = WaitsForALock(child)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, signal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  held.Release();
+
+  EXPECT_TRUE(waiting) << "koravin-cli never waited for the lock";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+  EXPECT_EQ(ReadBytes(logs.File("err.log")),
+            "Napaka: Transformacija je bila prekinjena; izhodne datoteke niso bile spremenjene!\n");
+  EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironmentSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// An empty date or time is malformed like any other: an argument error, nothing run.
+TEST(HostileEnvironmentArguments, EmptyDateAndTimeAreArgumentErrors) {
+  const fs::path cli = CliProgram();
+  if (!fs::exists(cli)) GTEST_SKIP() << "koravin-cli is not built at " << cli;
+  Scene scene("empty-arguments", Kind::Xyz);
+  const std::map<std::string, std::string> before = Snapshot(scene.layout().folder);
+  for (const std::string option : {"--date", "--time"}) {
+    const std::string command = Quoted(cli.string()) + " " + option + " '' " +
+                                Quoted(scene.layout().input) + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << option;
+  }
+  EXPECT_TRUE(Snapshot(scene.layout().folder) == before);
+}
+
+}  // namespace
+}  // namespace koravin::testing
+#endif  // !_WIN32
