@@ -73,8 +73,9 @@ KindEnd ProcessTxtFile(RunContext& context) {
   std::string_view text;
   while (context.KeepGoing() && input.ReadLine(text)) {
     if (stream && input.LineHadZeroByte()) {
-      // What came before this line is out already; the run stops here instead, and a
-      // report it was given is not put in place.
+      // What came before this line goes out, as a pipe's lines do; the run stops here
+      // instead, and a report it was given is not put in place.
+      output.Flush();
       context.DiscardOutputs();
       ShowNotSingleByte(context);
       input.Close();
