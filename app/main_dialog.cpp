@@ -15,15 +15,7 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
-// Only the system menu is needed; keep the header's min/max and other macros out.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#undef DeleteFile
+#include "platform/windows_api.h"  // the system menu
 #endif
 
 #include "app/about_dialog.h"

@@ -3,15 +3,9 @@
 #include "platform/file_path.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include "platform/windows_api.h"
 // after windows.h, whose types it uses
 #include <shellapi.h>
 #else

@@ -1,0 +1,14 @@
+// <windows.h> as the program uses it: without the min and max macros and the rarely used
+// parts, and without the DeleteFile macro, which would rename Host::DeleteFile.
+#pragma once
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#undef DeleteFile
+#endif
