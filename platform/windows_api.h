@@ -1,5 +1,5 @@
 // <windows.h> as the program uses it: without the min and max macros and the rarely used
-// parts, and without the DeleteFile macro, which would rename Host::DeleteFile.
+// parts, and without the DeleteFile macro, which would rename any member of that name.
 #pragma once
 
 #ifdef _WIN32
