@@ -16,6 +16,7 @@
 #include "platform/interruption.h"
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
+#include "run/report.h"
 #include "run/run.h"
 #include "run/run_io.h"
 #include "run/session.h"
@@ -269,11 +270,6 @@ std::string UsageErrorLine(const char* what) {
   return std::string("koravin-cli: ") + what + "\nTry 'koravin-cli --help'\n";
 }
 
-void AppendTwoDigits(std::string& out, std::int32_t value) {
-  if (value >= 0 && value < 10) out += '0';
-  out += std::to_string(value);
-}
-
 // Which date, time and epoch the runs use when --date was not given; nothing when the
 // time is one the run refuses (its own message says why).
 void ShowDefaultDateNotice(const Session& session, Host& host) {
@@ -285,17 +281,9 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
   ComputeEpoch(time);
 
   std::string text = KORAVIN_TEXT("Dan določitve koordinat ni podan; uporabljeni so današnji dan ");
-  AppendTwoDigits(text, time.day);
-  text += '.';
-  AppendTwoDigits(text, time.month);
-  text += '.';
-  text += std::to_string(time.year);
+  AppendDate(text, time.day, time.month, time.year);
   text += ", ura ";
-  AppendTwoDigits(text, time.hour);
-  text += ':';
-  AppendTwoDigits(text, time.minute);
-  text += ':';
-  AppendTwoDigits(text, time.second);
+  AppendTime(text, time.hour, time.minute, time.second);
   text += " (UTC) in epoha ";
   char epoch[64];
   const auto written =

@@ -54,6 +54,14 @@ void AppendDate(std::string& out, int day, int month, int year) {
   AppendInteger(out, year);
 }
 
+void AppendTime(std::string& out, int hour, int minute, int second) {
+  AppendTwoDigits(out, hour);
+  out += ':';
+  AppendTwoDigits(out, minute);
+  out += ':';
+  AppendTwoDigits(out, second);
+}
+
 bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                                const RunFileNames& names, const LocalDateTime& now) {
   file_.Discard();
@@ -111,11 +119,7 @@ bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationT
   line_ += ')';
   EndLine();
   line_ += KORAVIN_TEXT("Ura določitve koordinat:   ");
-  AppendTwoDigits(line_, time.hour);
-  line_ += ':';
-  AppendTwoDigits(line_, time.minute);
-  line_ += ':';
-  AppendTwoDigits(line_, time.second);
+  AppendTime(line_, time.hour, time.minute, time.second);
   EndLine();
   line_ += KORAVIN_TEXT("Epoha določitve koordinat: ");
   // to_chars, not printf: the dialog's process runs in the user's locale, whose decimal mark

@@ -37,6 +37,8 @@ struct OutsideTexts {
 
 // A date as the program's texts write it: "05.03.2021".
 void AppendDate(std::string& out, int day, int month, int year);
+// A time of day as the program's texts write it: "09:05:00".
+void AppendTime(std::string& out, int hour, int minute, int second);
 
 class Report {
  public:
