@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/grs80.h"
+
 namespace koravin {
 
 namespace {
@@ -64,6 +66,18 @@ GeodeticPoint GeodeticFromCartesian(double X, double Y, double Z) {
   result.latitude = latitude * kDegreesPerRadian;
   result.height = kSemiMajorAxis * (k - 1.0) / f;
   return result;
+}
+
+CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point) {
+  constexpr double e2 = kGrs80Flattening * (2.0 - kGrs80Flattening);
+  const double phi = point.latitude / kDegreesPerRadian;
+  const double lambda = point.longitude / kDegreesPerRadian;
+  const double sinPhi = std::sin(phi);
+  const double cosPhi = std::cos(phi);
+  const double normalRadius = kGrs80SemiMajorAxis / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+  const double horizontal = (normalRadius + point.height) * cosPhi;
+  return {horizontal * std::cos(lambda), horizontal * std::sin(lambda),
+          (normalRadius * (1.0 - e2) + point.height) * sinPhi};
 }
 
 // Written so that a coordinate that is not a number fails every comparison and lies outside.

@@ -10,8 +10,18 @@ struct GeodeticPoint {
   double height = 0.0;     // m above GRS80
 };
 
-// Closed-form geodetic coordinates on GRS80 (no iteration).
+struct CartesianPoint {
+  double X = 0.0;  // m
+  double Y = 0.0;  // m
+  double Z = 0.0;  // m
+};
+
+// Closed-form geodetic coordinates on GRS80 (no iteration); within +-100 km of the ellipsoid
+// latitude and longitude agree with PROJ's cart to 1e-11 deg and the height to 1e-8 m.
 GeodeticPoint GeodeticFromCartesian(double X, double Y, double Z);
+// The direct formula on GRS80: X = (N + h) cos(phi) cos(lambda), Y = (N + h) cos(phi)
+// sin(lambda), Z = (N (1 - e^2) + h) sin(phi), N = a / sqrt(1 - e^2 sin^2(phi)).
+CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point);
 // Longitude -32..70 deg, latitude 34..82 deg, height -100000..100000 m, bounds included;
 // a point whose geodetic coordinates are not numbers lies outside.
 bool IsInDomain(const PointState& point);

@@ -35,6 +35,22 @@ enum class VelocitySource : std::int32_t {
   FromModel = 2,  // a disabled dialog choice only; never reaches the engine
 };
 
+// The form of the coordinates on the ETRS89 side: the input's from ETRS89 to ITRS, the
+// output's from ITRS to ETRS89. Geocentric X, Y, Z (m); geographic latitude, longitude
+// (degrees) and a height; or D96/TM easting, northing and a height (m). The height is the
+// ellipsoidal h on GRS80, or the SVS2010 normal height H = h - N (N of SLO-VRP2016/Koper).
+// The plane coordinates and the normal heights belong to D96-17.
+enum class EtrsCoordinates : std::int32_t { Geocentric = 0, Geographic = 1, Tm = 2 };
+enum class EtrsHeight : std::int32_t { Ellipsoidal = 0, Svs2010 = 1 };
+
+struct EtrsForm {
+  EtrsCoordinates coordinates = EtrsCoordinates::Geocentric;
+  EtrsHeight height = EtrsHeight::Ellipsoidal;  // not used with Geocentric
+
+  constexpr bool IsGeocentric() const { return coordinates == EtrsCoordinates::Geocentric; }
+  friend constexpr bool operator==(const EtrsForm&, const EtrsForm&) = default;
+};
+
 // The realization's name as every text writes it (labels, file names, headers). Any code
 // other than 2..5 is ITRF2000, the hub of the ITRS side, as in the chain.
 constexpr std::string_view ItrsName(ItrsRealization itrs) {

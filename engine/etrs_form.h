@@ -1,0 +1,32 @@
+// The geographic and D96/TM forms of ETRS89 coordinates, to and from geodetic latitude,
+// longitude and ellipsoidal height on GRS80 (the engine's way to X, Y, Z, see domain.h).
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "engine/domain.h"
+#include "engine/point_state.h"
+
+namespace koravin {
+
+// D96/TM is the plane of Slovenia: a point farther than this from its central meridian
+// (15 deg E) has no D96/TM coordinates here, where the projection's stated accuracy ends.
+inline constexpr double kD96TmHalfWidth = 3.5;  // deg
+
+// The three numbers of a position in a form other than geocentric, in the order of a line:
+// latitude, longitude (deg), height (m); or easting, northing, height (m). The height is h or
+// H as the form says.
+using FormNumbers = std::array<double, 3>;
+
+// The geodetic coordinates (ellipsoidal height) of a position given in `form`. None when the
+// form has no point there: a number that is not finite, D96/TM coordinates beyond
+// kD96TmHalfWidth of the central meridian or beyond the quarter meridian, an SVS2010 height
+// where SLO-VRP2016/Koper has no value. The domain of the transformation is the caller's.
+std::optional<GeodeticPoint> GeodeticFromForm(EtrsForm form, const FormNumbers& numbers);
+
+// The numbers of the position `point` in `form`; none where the form has no value (D96/TM
+// beyond kD96TmHalfWidth, SVS2010 outside the grid).
+std::optional<FormNumbers> FormFromGeodetic(EtrsForm form, const GeodeticPoint& point);
+
+}  // namespace koravin

@@ -1,0 +1,69 @@
+// The transverse Mercator projection on an ellipsoid, by Krüger's series in the third
+// flattening n carried to n^6 (L. Krüger, Konforme Abbildung des Erdellipsoids in der Ebene,
+// 1912; in the form of C. F. F. Karney, Transverse Mercator with an accuracy of a few
+// nanometers, J. Geodesy 85, 2011: conformal latitude through tau = tan(phi), Clenshaw sums
+// of the complex series).
+//
+// Accuracy on GRS80: the truncated series differs from the exact projection by less than
+// 1 µm within +-3.5 deg of the central meridian (the neglected n^7 terms contribute well
+// under a nanometre there), and Reverse(Forward(p)) returns p to better than 1e-11 deg, so
+// e, n -> phi, lambda -> e, n comes back within 1 µm. Checked against PROJ's tmerc in
+// tests/engine.
+#pragma once
+
+#include <array>
+
+namespace koravin {
+
+class TransverseMercator {
+ public:
+  // semiMajorAxis: a in m; flattening: f (unitless); scale: k0 on the central meridian.
+  // The series coefficients are computed here once; the object never changes after.
+  TransverseMercator(double semiMajorAxis, double flattening, double scale);
+
+  // Geodetic latitude and longitude (degrees) to x (m, east of the central meridian) and
+  // y (m, north of the equator), without false easting or northing. Meant for
+  // |lat| < 90 deg and |lon - centralMeridian| < 90 deg; NaN in gives NaN out.
+  void Forward(double centralMeridian, double latitude, double longitude, double& x,
+               double& y) const;
+  // The inverse of Forward: x, y (m) to latitude and longitude (degrees). A y beyond the
+  // quarter meridian (|y| > k0 A pi/2, where the series would repeat themselves) gives NaN;
+  // an x far beyond the hemisphere around the central meridian gives NaN or a longitude
+  // near +-90 deg from it; never a hang.
+  void Reverse(double centralMeridian, double x, double y, double& latitude,
+               double& longitude) const;
+
+ private:
+  static constexpr int kOrder = 6;  // the series end with n^6
+
+  // tau' = tan(conformal latitude) of tau = tan(geodetic latitude).
+  double ConformalTan(double tau) const;
+  // tau of tau', by Newton's method.
+  double GeodeticTan(double conformalTan) const;
+
+  double eccentricity_;                     // e
+  double oneMinusEccentricitySquared_;      // 1 - e^2
+  double scaledRectifyingRadius_;           // k0 A, m
+  std::array<double, kOrder + 1> alpha_{};  // [1..6]: conformal -> projected
+  std::array<double, kOrder + 1> beta_{};   // [1..6]: projected -> conformal
+};
+
+// D96/TM (EPSG:3794), the plane coordinates of Slovenia: GRS80, central meridian 15 deg E,
+// scale 0.9999, false easting 500 000 m, false northing -5 000 000 m. e, n in m.
+struct PlanePoint {
+  double easting = 0.0;   // e, m
+  double northing = 0.0;  // n, m
+};
+
+inline constexpr double kD96TmCentralMeridian = 15.0;       // deg
+inline constexpr double kD96TmScale = 0.9999;               // k0
+inline constexpr double kD96TmFalseEasting = 500000.0;      // m
+inline constexpr double kD96TmFalseNorthing = -5000000.0;   // m
+
+// The projection of D96/TM, made once.
+const TransverseMercator& D96TmProjection();
+PlanePoint D96TmFromGeographic(double latitude, double longitude);
+// Latitude, longitude (degrees) of e, n.
+void GeographicFromD96Tm(const PlanePoint& plane, double& latitude, double& longitude);
+
+}  // namespace koravin
