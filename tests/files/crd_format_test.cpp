@@ -142,6 +142,7 @@ TEST(BerneseHeaderChecks, EpochDateOfLine3) {
       {"LOCAL GEODETIC DATUM: IGb14             EPOCH: 2022-11-23 12:00:00", BerneseDate{2022, 11, 23}},
       {"LOCAL GEODETIC DATUM: ETRF2000          EPOCH: 1995-07-22  8:00:30", BerneseDate{1995, 7, 22}},
       {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: 2024-1-5", BerneseDate{2024, 1, 5}},
+      {"LOCAL GEODETIC DATUM: IGS20             EPOCH: 2021-08-31 00:00:00", BerneseDate{2021, 8, 31}},
       {"LOCAL GEODETIC DATUM: ITRF2020", std::nullopt},
       {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH:", std::nullopt},
       {"LOCAL GEODETIC DATUM: ITRF2020          EPOCH: x", std::nullopt},

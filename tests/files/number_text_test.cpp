@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"0.00000000001e-400", 0.0}, ParseCase{"-1e-400", -0.0},
         ParseCase{"1e-310", 1e-310},  // subnormal, not an underflow to 0
         ParseCase{"1e999999999999999999999", kInf},
+        // 19 digits are the most the short way reads; 20 overflow its integer (2^64 + 1
+        // would wrap to 1) and must go the general way.
+        ParseCase{"0000000000000000005", 5.0},
+        ParseCase{"18446744073709551617", 18446744073709551617.0},
+        ParseCase{"-1844674407370955161,7", -1844674407370955161.7},
         ParseCase{std::string("12\0" "34", 5), 12.0}),
     [](const auto& info) { return testing::NumberedName(info.index, info.param.text, true); });
 
@@ -147,6 +152,7 @@ TEST(PlainDecimal, MakesNoReplacements) {
   EXPECT_EQ(PlainDecimal("1e400"), kInf);
   EXPECT_EQ(PlainDecimal("+-5"), 0.0);
   EXPECT_EQ(PlainDecimal("   -1.5e1"), -15.0);
+  EXPECT_EQ(PlainDecimal("18446744073709551617"), 18446744073709551617.0);  // 20 digits
 }
 
 // Words that a C library may read as infinities or NaN are no numbers in any reader.
