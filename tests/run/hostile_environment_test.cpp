@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -238,6 +239,7 @@ struct EnvironmentCase {
   // Not Completed: the messages (UTF-8); Completed: those of the undisturbed run.
   std::vector<std::string> messages;
   bool stopsEarly = false;  // the run stops long before the last point
+  friend void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.label; }
 };
 
 void Link(const std::string& target, const std::string& at) {
@@ -318,6 +320,19 @@ std::vector<EnvironmentCase> Cases() {
       {"unreadable_input", Kind::Xyz, [](Layout& l) { fs::permissions(l.input, fs::perms::none); },
        How::OtherUser, 0, RunOutcome::Refused,
        {"Datoteke TOCKE.XYZ ni bilo mogoče prebrati!   "}},
+      // The VEL companion is checked as the input is: no regular file, no reading.
+      {"crd_folder_velocities", Kind::Crd,
+       [](Layout& l) {
+         fs::remove(l.velocityInput);
+         fs::create_directory(l.velocityInput);
+       },
+       How::InProcess, 0, RunOutcome::Refused, {"Datoteka POSTAJE.VEL ni navadna datoteka!   "}},
+      {"crd_fifo_velocities", Kind::Crd,
+       [](Layout& l) {
+         fs::remove(l.velocityInput);
+         ASSERT_EQ(mkfifo(l.velocityInput.c_str(), 0644), 0);
+       },
+       How::InProcess, 0, RunOutcome::Refused, {"Datoteka POSTAJE.VEL ni navadna datoteka!   "}},
       {"crd_unreadable_velocities", Kind::Crd,
        [](Layout& l) { fs::permissions(l.velocityInput, fs::perms::none); }, How::OtherUser, 0,
        RunOutcome::Refused, {"Datoteke POSTAJE.VEL ni bilo mogoče prebrati!   "}},
