@@ -33,8 +33,21 @@ if(STDIN)
   set(stdin INPUT_FILE "${STDIN}")
 endif()
 
+set(command ${EMULATOR} "${CLI}" ${ARGS})
+if(TERMINAL)
+  # A terminal of its own: script(1) runs the command on a pseudo-terminal and passes on
+  # what the terminal shows, standard output and standard error together, line ends as
+  # CR LF; that is checked as standard output.
+  set(line "")
+  foreach(word IN LISTS command)
+    string(REPLACE "'" "'\\''" word "${word}")
+    string(APPEND line " '${word}'")
+  endforeach()
+  set(command script -qec "${line}" /dev/null)
+  set(stdin INPUT_FILE /dev/null)
+endif()
 # Standard output goes to a file beside the folder, so that its bytes (CR LF) stay whole.
-execute_process(COMMAND ${EMULATOR} "${CLI}" ${ARGS} WORKING_DIRECTORY "${folder}" ${stdin}
+execute_process(COMMAND ${command} WORKING_DIRECTORY "${folder}" ${stdin}
                 OUTPUT_FILE "${WORK}/stdout" ERROR_VARIABLE err RESULT_VARIABLE status)
 file(READ "${WORK}/stdout" out)
 
