@@ -209,5 +209,31 @@ TEST(StreamRun, TxtZeroByteStopsTheRunWithTheUnicodeMessage) {
   }
 }
 
+#ifdef __linux__
+// Standard output on a full disk (/dev/full): the run fails with the cannot-write message,
+// whether the lines were still in the stream's buffer (the final flush fails) or a write
+// of the full buffer failed on the way.
+TEST(StreamRun, FullStandardOutputFailsTheRun) {
+  std::string large;
+  for (int i = 0; i < 60000; ++i) large += "4292609.797 1113638.982 4569215.417\r\n";
+  for (const std::string& input : {ReadBytes(DataFile("xyz/tocke.xyz")), large}) {
+    SCOPED_TRACE(input.size());
+    Session session = MakeSession("");
+    ChooseInputStream(session.settings, ".xyz");
+    RecordingHost host;
+    RunIo io;
+    io.input = StreamOf(input);
+    io.output = std::fopen("/dev/full", "wb");
+    ASSERT_NE(io.output, nullptr);
+    EXPECT_EQ(RunTransformation(session, host, io), RunOutcome::Failed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, " Napaka");
+    EXPECT_EQ(host.messages[0].text, Cp("Datoteke STDOUT ni bilo mogoče zapisati!   "));
+    std::fclose(io.input);
+    std::fclose(io.output);
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace koravin
