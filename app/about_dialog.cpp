@@ -4,23 +4,15 @@
 #include <QPushButton>
 
 #include "app/app_icon.h"
-#include "app/dialog_texts.h"
 #include "app/main_dialog.h"
+#include "dialog/layout.h"
+#include "dialog/main_dialog_model.h"
 
 namespace koravin::app {
 
 namespace {
 
-constexpr int kAboutWidth = 297;  // dialog units
-constexpr int kAboutHeight = 109;
-constexpr int kIconPixels = 32;   // the system's standard icon size
-
-QLabel* AddText(QWidget* parent, const char* name, const char* text) {
-  auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setObjectName(QString::fromUtf8(name));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
+constexpr int kIconPixels = 32;  // the system's standard icon size
 
 }  // namespace
 
@@ -28,46 +20,55 @@ CAboutDlg::CAboutDlg(Host& host, QWidget* parent)
     // A caption and a modal frame, no system menu and so no close box.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_host(host) {
+  const dialog::DialogTemplate& layout = dialog::AboutBoxTemplate();
   setObjectName(QStringLiteral("aboutDialog"));
-  setWindowTitle(QString::fromUtf8(kAboutDialogCaption));
+  setWindowTitle(QString::fromUtf8(layout.caption));
   setFont(DialogFont());
   m_baseUnits = BaseUnitsOf(font());
-  setFixedSize(DialogUnitsToPixels(m_baseUnits, kAboutWidth, kAboutHeight));
+  setFixedSize(DialogUnitsToPixels(m_baseUnits, layout.width, layout.height));
 
-  auto* ok = new QPushButton(QStringLiteral("V redu"), this);
-  ok->setObjectName(ControlName(kIdOk));
-  ok->setDefault(true);
-  ok->setGeometry(DialogUnitsToPixels(m_baseUnits, 104, 77, 50, 14));
+  QPushButton* ok = nullptr;
+  QPushButton* explanation = nullptr;
+  for (const dialog::ControlTemplate& control : layout.controls) {
+    const QRect place =
+        DialogUnitsToPixels(m_baseUnits, control.x, control.y, control.width, control.height);
+    const QString text = QString::fromUtf8(control.text);
+    switch (control.kind) {
+      case dialog::ControlKind::PushButton: {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(ControlName(control.id));
+        button->setDefault((control.styles & dialog::kDefault) != 0);
+        button->setAutoDefault((control.styles & dialog::kDefault) != 0);
+        button->setGeometry(place);
+        (control.id == kIdOk ? ok : explanation) = button;
+        break;
+      }
+      case dialog::ControlKind::Icon: {
+        // An icon control takes the size of its icon, not that of the template.
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QString::fromUtf8(control.name));
+        icon->setPixmap(KoravinIcon().pixmap(kIconPixels, kIconPixels));
+        icon->setGeometry(place.x(), place.y(), kIconPixels, kIconPixels);
+        break;
+      }
+      case dialog::ControlKind::Text: {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromUtf8(control.name));
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(place);
+        break;
+      }
+      default:
+        break;
+    }
+  }
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-  auto* explanation = new QPushButton(QStringLiteral("?"), this);
-  explanation->setObjectName(ControlName(kIdCancel));
-  explanation->setAutoDefault(false);
-  explanation->setGeometry(DialogUnitsToPixels(m_baseUnits, 280, 7, 10, 14));
   connect(explanation, &QPushButton::clicked, this, [this] { OnBnClickedExplanation(); });
-
-  // An icon control takes the size of its icon, not that of the template.
-  auto* icon = new QLabel(this);
-  icon->setObjectName(QStringLiteral("aboutIcon"));
-  icon->setPixmap(KoravinIcon().pixmap(kIconPixels, kIconPixels));
-  const QRect iconPlace = DialogUnitsToPixels(m_baseUnits, 7, 7, 21, 20);
-  icon->setGeometry(iconPlace.x(), iconPlace.y(), kIconPixels, kIconPixels);
-
-  AddText(this, "aboutVersion", "KORAVIN, različica 1.0")
-      ->setGeometry(DialogUnitsToPixels(m_baseUnits, 36, 10, 180, 8));
-  AddText(this, "aboutPurpose",
-          "Transformacije med slovenskimi realizacijami ETRS89 in realizacijami ITRS")
-      ->setGeometry(DialogUnitsToPixels(m_baseUnits, 36, 24, 254, 8));
-  AddText(this, "aboutAuthor", "Brenovar, oktober 2021")
-      ->setGeometry(DialogUnitsToPixels(m_baseUnits, 36, 40, 254, 8));
-
   setTabOrder(ok, explanation);
   ok->setFocus();
 }
 
-void CAboutDlg::OnBnClickedExplanation() {
-  m_host.ShowMessage(ExplanationCaption(), ExplanationText(), MessageIcon::Information);
-}
+void CAboutDlg::OnBnClickedExplanation() { dialog::ShowExplanation(m_host); }
 
 void CAboutDlg::reject() {
   // Escape (and a close request) arrive here as the cancel identifier, which is the

@@ -1,6 +1,7 @@
 #include "app/file_dialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -25,6 +26,15 @@ QString SystemFileDialog::GetOpenFileName(QWidget* owner, const QString& title,
   if (dialog.exec() != QDialog::Accepted) return QString();
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+std::string QtFileChooser::ChooseInputFile(std::string_view title, std::string_view filter) {
+  const QString chosen = dialog_.GetOpenFileName(
+      &owner_, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+      FilterToQt(filter), RememberedFolder());
+  if (chosen.isEmpty()) return std::string();  // cancelled
+  RememberFolderOf(chosen);
+  return QFile::encodeName(chosen).toStdString();
 }
 
 QString RememberedFolder() {

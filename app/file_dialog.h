@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <string_view>
+
+#include "dialog/view.h"
 
 class QWidget;
 
@@ -33,6 +36,19 @@ class SystemFileDialog final : public FileDialog {
 // opens there. Empty before the first choice and when the folder is gone.
 QString RememberedFolder();
 void RememberFolderOf(const QString& chosenPath);
+
+// The model's file choice through a FileDialog owned by `owner`: the filter in Qt's
+// notation, the dialog opened in the remembered folder, the chosen folder remembered, the
+// path handed on in the system's own encoding, as the run opens files with it.
+class QtFileChooser final : public dialog::FileChooser {
+ public:
+  QtFileChooser(QWidget& owner, FileDialog& dialog) : owner_(owner), dialog_(dialog) {}
+  std::string ChooseInputFile(std::string_view title, std::string_view filter) override;
+
+ private:
+  QWidget& owner_;
+  FileDialog& dialog_;
+};
 
 // "desc|*.a;*.b|desc2|*.c||" to {"desc (*.a *.b)", "desc2 (*.c)"}. A description that
 // already ends in a parenthesised pattern list loses it, because Qt reads the patterns

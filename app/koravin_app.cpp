@@ -1,6 +1,6 @@
 #include "app/koravin_app.h"
 
-#include "app/dialog_texts.h"
+#include "dialog/texts.h"
 #include "app/main_dialog.h"
 #include "app/qt_host.h"
 
@@ -20,10 +20,12 @@ bool CMyKOLMApp::InitInstance() {
     m_startFailed = true;
     // A message box of the application: no owner, the program's title, the warning
     // icon that an application box gets when none is named.
+    const std::string& title = dialog::ApplicationTitle();
+    const std::string& text = dialog::SocketsFailedText();
     if (m_host != nullptr) {
-      m_host->ShowMessage(ApplicationTitle(), SocketsFailedText(), MessageIcon::Warning);
+      m_host->ShowMessage(title, text, MessageIcon::Warning);
     } else {
-      ShowMessageBox(nullptr, ApplicationTitle(), SocketsFailedText(), MessageIcon::Warning);
+      ShowMessageBox(nullptr, title, text, MessageIcon::Warning);
     }
     return false;
   }

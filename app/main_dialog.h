@@ -1,7 +1,8 @@
-// The main dialog: twelve option buttons, the date and time of determination, the
-// file choice, "Transformacija" and "Izhod". It owns the session that the run reads
-// and hands the run its host; the controls only show the session, they are never read
-// back by the run.
+// The main dialog's Qt view: the widgets of template 102 laid out in dialog units, each
+// mapped to the dialog model (dialog/main_dialog_model.h), which keeps the session and the
+// rules; the widgets only show it. What is Qt's own stays here: the option buttons' arrow
+// keys as the Windows dialog manager moves them, the About item in the system menu or the
+// context menu, the folder that the file dialog remembers.
 #pragma once
 
 #include <QDialog>
@@ -10,109 +11,46 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "app/dialog_units.h"
 #include "app/file_dialog.h"
 #include "app/qt_host.h"
+#include "dialog/controls.h"
+#include "dialog/main_dialog_model.h"
+#include "dialog/view.h"
 #include "run/session.h"
 
-class QAbstractButton;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
 
 namespace koravin::app {
 
-// Identifiers of the controls; each control carries "ctl<id>" as its object name.
-enum ControlId : int {
-  kIdOk = 1,  // "Transformacija"
-  kIdCancel = 2,  // "Izhod"
-  kIdFile = 1000,
-  kIdFormatsHelp = 1001,
-  kIdFileName = 1003,
-  kIdYear = 1004,
-  kIdMonth = 1005,
-  kIdD9617 = 1006,
-  kIdD17 = 1007,
-  kIdEtrsToItrs = 1008,
-  kIdItrsToEtrs = 1009,
-  kIdDay = 1010,
-  kIdHour = 1011,
-  kIdMinute = 1012,
-  kIdSecond = 1013,
-  kIdYearLabel = 1014,
-  kIdItrf2014 = 1015,
-  kIdItrf2000 = 1016,
-  kIdVelocitiesFromFile = 1017,
-  kIdVelocityModel = 1018,
-  kIdMonthLabel = 1019,
-  kIdZeroVelocities = 1020,
-  kIdDayLabel = 1021,
-  kIdHourLabel = 1022,
-  kIdMinuteLabel = 1023,
-  kIdSecondLabel = 1024,
-  kIdStatus = 1025,
-  kIdItrf2005 = 1026,
-  kIdItrf2008 = 1027,
-  kIdItrf2020 = 1028,
-};
-
-// The system command of the About item; the low four bits are the system's own.
-inline constexpr int kIdmAboutBox = 0x0010;
+// The identifiers of the controls; each control carries "ctl<id>" as its object name.
+using enum dialog::ControlId;
+using dialog::kIdmAboutBox;
 
 QString ControlName(int id);  // "ctl1006"
 
-class CMyKOLMDlg : public QDialog {
+class CMyKOLMDlg : public QDialog, private dialog::DialogView {
  public:
-  // `host` (optional) takes over message boxes, clock and file deletion; `fileDialog`
-  // (optional) replaces the system's open-file dialog. Both must outlive the dialog.
+  // `host` (optional) takes over message boxes and clock; `fileDialog` (optional) replaces
+  // the system's open-file dialog. Both must outlive the dialog.
   explicit CMyKOLMDlg(QWidget* parent = nullptr, Host* host = nullptr,
                       FileDialog* fileDialog = nullptr);
   ~CMyKOLMDlg() override;
 
-  const Session& session() const { return m_session; }
-  Host& host() { return m_host; }
+  const Session& session() const { return m_model.session(); }
+  // The run's host: message boxes, clock, and the status and file fields of this dialog.
+  Host& host() { return m_model.host(); }
   DialogBaseUnits baseUnits() const { return m_baseUnits; }
 
-  // The run's status and file-field texts (UTF-8), shown at once.
-  void ShowStatusText(const QString& text);
-  void ShowFileNameText(const QString& text);
-
-  // The About item of the system menu (or of the context menu where there is no
-  // system menu to extend).
+  // The About item of the system menu (or of the context menu where there is no system
+  // menu to extend).
   void OnSysCommand(int id);
   // The menu that a right click opens; its one item opens the About box.
   std::unique_ptr<QMenu> CreateContextMenu();
-
-  void OnOK();  // "Transformacija": the whole run; never closes the dialog
-  void OnBnClickedFile();
-  void OnBnClickedFormatsHelp();
-
-  void OnBnClickedD9617();
-  void OnBnClickedD17();
-  void OnBnClickedItrf2020();
-  void OnBnClickedItrf2014();
-  void OnBnClickedItrf2008();
-  void OnBnClickedItrf2005();
-  void OnBnClickedItrf2000();
-  void OnBnClickedEtrsToItrs();
-  void OnBnClickedItrsToEtrs();
-  void OnBnClickedZeroVelocities();
-  void OnBnClickedVelocitiesFromFile();
-  void OnBnClickedVelocityModel();
-  // Every check mark from RunSettings.
-  void SyncOptionButtons();
-
-  void OnEnChangeYear();
-  void OnEnChangeMonth();
-  void OnEnChangeDay();
-  void OnEnChangeHour();
-  void OnEnChangeMinute();
-  void OnEnChangeSecond();
-
-  // Controls to members (save) or members to controls; a control is written only when
-  // its text differs, so the caret of the field being edited stays where it is.
-  void UpdateData(bool save);
 
  protected:
   void accept() override;
@@ -124,36 +62,24 @@ class CMyKOLMDlg : public QDialog {
 #endif
 
  private:
+  // dialog::DialogView
+  void SetText(int id, std::string_view utf8) override;
+  void SetCheck(int id, bool checked) override;
+  void FocusControl(int id) override;
+  void ShowAboutBox() override;
+
   void CreateControls();
-  void OnInitDialog();
   void AddAboutItemToSystemMenu();
-  void OnDateFieldEdited(QString CMyKOLMDlg::*member, std::int32_t DeterminationTime::*field);
-  void SetCheck(int id, bool checked);
   QLineEdit* Edit(int id) const;
   // Arrow keys move among the enabled option buttons and choose the one they reach.
   bool MoveAmongOptions(QRadioButton* from, bool forward);
 
-  Session m_session;
   QtHost m_host;
   SystemFileDialog m_systemFileDialog;
-  FileDialog* m_fileDialog;
+  QtFileChooser m_fileChooser;
+  dialog::MainDialogModel m_model;
   DialogBaseUnits m_baseUnits;
   QIcon m_hIcon;
-
-  QString m_strFileName;
-  QString m_strYear;
-  QString m_strMonth;
-  QString m_strDay;
-  QString m_strHour;
-  QString m_strMinute;
-  QString m_strSecond;
-  QString m_strYearLabel;
-  QString m_strMonthLabel;
-  QString m_strDayLabel;
-  QString m_strHourLabel;
-  QString m_strMinuteLabel;
-  QString m_strSecondLabel;
-  QString m_strStatus;
 
   std::map<int, QWidget*> m_controls;
   std::map<int, QRadioButton*> m_options;

@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "app/main_dialog.h"
 #include "platform/text_encoding.h"
 
 namespace koravin::app {
@@ -37,7 +36,7 @@ void ShowMessageBox(QWidget* owner, std::string_view caption, std::string_view t
   box.exec();
 }
 
-QtHost::QtHost(CMyKOLMDlg& dialog, Host* delegate) : dialog_(dialog), delegate_(delegate) {}
+QtHost::QtHost(QWidget& dialog, Host* delegate) : dialog_(dialog), delegate_(delegate) {}
 
 void QtHost::ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) {
   if (delegate_ != nullptr) {
@@ -48,13 +47,12 @@ void QtHost::ShowMessage(std::string_view caption, std::string_view text, Messag
   ShowMessageBox(owner != nullptr ? owner : &dialog_, caption, text, icon);
 }
 
+// The dialog model has shown the text in its field already.
 void QtHost::ShowStatus(std::string_view text) {
-  dialog_.ShowStatusText(FromWindows1250(text));
   if (delegate_ != nullptr) delegate_->ShowStatus(text);
 }
 
 void QtHost::ShowFileName(std::string_view text) {
-  dialog_.ShowFileNameText(FromWindows1250(text));
   if (delegate_ != nullptr) delegate_->ShowFileName(text);
 }
 

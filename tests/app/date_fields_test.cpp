@@ -7,6 +7,7 @@
 
 #include "app/digits_edit.h"
 #include "dialog_fixture.h"
+#include "tests/dialog/view_cases.h"
 
 namespace koravin::app::testing {
 namespace {
@@ -32,24 +33,12 @@ TEST_F(DialogTest, TypingAYearPassesThroughEveryIntermediateValue) {
   EXPECT_EQ(year->cursorPosition(), 4);  // the handler's write-back left the caret alone
 }
 
-struct TypingCase {
-  int field;
-  const char* typed;
-  const char* text;
-  int DeterminationTime::*member;
-  int value;
-};
+using dialog::testing::FieldTextCase;
+using dialog::testing::kPastedTexts;
+using dialog::testing::kTypedTexts;
 
 TEST_F(DialogTest, TypingKeepsDigitsWithinTheLimit) {
-  const TypingCase cases[] = {
-      {kIdDay, "7x", "7", &DeterminationTime::day, 7},
-      {kIdMonth, "1-2", "12", &DeterminationTime::month, 12},
-      {kIdYear, "12345", "1234", &DeterminationTime::year, 1234},
-      {kIdHour, "235", "23", &DeterminationTime::hour, 23},
-      {kIdMinute, " 5", "5", &DeterminationTime::minute, 5},
-      {kIdSecond, "09", "09", &DeterminationTime::second, 9},
-  };
-  for (const TypingCase& c : cases) {
+  for (const FieldTextCase& c : kTypedTexts) {
     SCOPED_TRACE(c.typed);
     QLineEdit* edit = Control<QLineEdit>(c.field);
     Clear(edit);
@@ -60,13 +49,7 @@ TEST_F(DialogTest, TypingKeepsDigitsWithinTheLimit) {
 }
 
 TEST_F(DialogTest, PastedTextStaysAndIsReadByTheRule) {
-  const TypingCase cases[] = {
-      {kIdDay, "7x", "7x", &DeterminationTime::day, 7},
-      {kIdHour, "-3", "-3", &DeterminationTime::hour, -3},
-      {kIdMonth, "ab", "ab", &DeterminationTime::month, 0},
-      {kIdYear, "202199", "2021", &DeterminationTime::year, 2021},  // cut at four
-  };
-  for (const TypingCase& c : cases) {
+  for (const FieldTextCase& c : kPastedTexts) {
     SCOPED_TRACE(c.typed);
     QGuiApplication::clipboard()->setText(QString::fromUtf8(c.typed));
     QLineEdit* edit = Control<QLineEdit>(c.field);

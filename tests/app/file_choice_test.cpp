@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dialog_fixture.h"
+#include "tests/dialog/view_cases.h"
 
 namespace koravin::app::testing {
 namespace {
@@ -17,25 +18,7 @@ using koravin::testing::WriteBytes;
 
 
 TEST_F(DialogTest, ExtensionsAreAcceptedInAnyLetterCase) {
-  struct Case {
-    const char* name;
-    InputKind kind;  // None: refused
-    const char* field;
-  };
-  const Case cases[] = {
-      {"tocke.csv", InputKind::Csv, "TOCKE.CSV"},
-      {"a.Txt", InputKind::Txt, "A.TXT"},
-      {"b.prn", InputKind::Txt, "B.PRN"},
-      {"c.asc", InputKind::Xyz, "C.ASC"},
-      {"Meritve.XyZ", InputKind::Xyz, "MERITVE.XYZ"},
-      {"d.CRD", InputKind::Crd, "D.CRD"},
-      {"točke.csv", InputKind::Csv, "TOČKE.CSV"},
-      {"e.vel", InputKind::None, "< -- izberi datoteko"},
-      {"f.dat", InputKind::None, "< -- izberi datoteko"},
-      {"brez", InputKind::None, "< -- izberi datoteko"},
-      {"g.csv.bak", InputKind::None, "< -- izberi datoteko"},
-  };
-  for (const Case& c : cases) {
+  for (const dialog::testing::FileNameCase& c : dialog::testing::kFileNames) {
     SCOPED_TRACE(c.name);
     Open();
     host.messages.clear();
@@ -206,6 +189,44 @@ TEST_F(DialogTest, AFullRunOfAnXyzFile) {
   Click(kIdOk);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, W("Izberi datoteko za transformacijo!   "));
+}
+
+class GoldenDialogRun : public DialogTest {
+ protected:
+  GoldenDialogRun() : DialogTest(dialog::testing::kGoldenClock) {}
+};
+
+// The dialog writes the bytes of the run's golden files, its options and fields set
+// through its widgets.
+TEST_F(GoldenDialogRun, OutputsEqualTheRunsGoldenFiles) {
+  const auto dataFile = [](std::string_view name) {
+    return std::string(KORAVIN_TEST_DATA_DIR) + "/" + std::string(name);
+  };
+  for (const dialog::testing::GoldenRunCase& c : dialog::testing::kGoldenRuns) {
+    SCOPED_TRACE(c.name);
+    Open();
+    host.messages.clear();
+    const ScratchFolder folder(std::string("qt-golden-") + c.name);
+    for (const auto& [data, name] : c.inputs) {
+      WriteBytes(folder.File(name), ReadBytes(dataFile(data)));
+    }
+    for (const int id : c.clicks) Click(id);
+    for (const auto& [id, text] : c.typed) {
+      QLineEdit* edit = Control<QLineEdit>(id);
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, QString::fromUtf8(text));
+      EXPECT_EQ(edit->text(), QString::fromUtf8(text));
+    }
+    files.answer = QString::fromStdString(folder.File(c.chosen));
+    Click(kIdFile);
+    Click(kIdOk);
+    for (const auto& [name, golden] : c.outputs) {
+      EXPECT_EQ(ReadBytes(folder.File(name)), ReadBytes(dataFile(golden))) << name;
+    }
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text, W(c.lastMessage));
+  }
 }
 
 }  // namespace

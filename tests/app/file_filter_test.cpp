@@ -2,7 +2,7 @@
 // conversion into Qt's notation.
 #include <gtest/gtest.h>
 
-#include "app/dialog_texts.h"
+#include "dialog/texts.h"
 #include "app/file_dialog.h"
 
 namespace koravin::app {
@@ -25,7 +25,7 @@ TEST(FileFilter, LastAcceptedKindComesFirstThenCrd) {
       {InputKind::Crd, {crd, csv, txt, xyz}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FilterToQt(FileFilterFor(c.last)), c.expected)
+    EXPECT_EQ(FilterToQt(dialog::FileFilterFor(c.last)), c.expected)
         << "last kind " << static_cast<int>(c.last);
   }
 }

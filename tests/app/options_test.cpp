@@ -2,61 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
+#include "tests/dialog/view_cases.h"
 
 namespace koravin::app::testing {
 namespace {
 
-struct OptionCase {
-  int clicked;
-  std::vector<int> checked;
-  EtrsRealization etrs;
-  ItrsRealization itrs;
-  Direction direction;
-  VelocitySource velocities;
-};
-
-const OptionCase kFromStart[] = {
-    {kIdD17, {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities}, EtrsRealization::D17,
-     ItrsRealization::Itrf2014, Direction::EtrsToItrs, VelocitySource::ZeroInEtrf2000},
-    // Already checked: nothing visible changes.
-    {kIdD9617, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2014, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2008, {kIdD9617, kIdItrf2008, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2008, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2005, {kIdD9617, kIdItrf2005, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2005, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2000, {kIdD9617, kIdItrf2000, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2000, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdEtrsToItrs, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdItrsToEtrs, {kIdD9617, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::ItrsToEtrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdZeroVelocities, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    {kIdVelocitiesFromFile, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdVelocitiesFromFile},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
-     VelocitySource::FromFile},
-    {kIdItrf2020, {kIdD9617, kIdItrf2020, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2020, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-    // Disabled for the life of the dialog: a click does nothing.
-    {kIdVelocityModel, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
-     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000},
-};
+using dialog::testing::kChecksAfterClicksInAllBoxes;
+using dialog::testing::kClicksInAllBoxes;
+using dialog::testing::kOptionClicksFromStart;
+using dialog::testing::OptionClickCase;
 
 TEST_F(DialogTest, EveryOptionClickFromTheStart) {
-  for (const OptionCase& c : kFromStart) {
+  for (const OptionClickCase& c : kOptionClicksFromStart) {
     SCOPED_TRACE(c.clicked);
     Open();
     Click(c.clicked);
@@ -73,11 +30,8 @@ TEST_F(DialogTest, EveryOptionClickFromTheStart) {
 }
 
 TEST_F(DialogTest, ChoicesInAllFourBoxesStandTogether) {
-  for (const int id : {kIdD17, kIdItrf2005, kIdItrsToEtrs, kIdVelocitiesFromFile, kIdItrf2000}) {
-    Click(id);
-  }
-  EXPECT_EQ(CheckedOptions(),
-            (std::vector<int>{kIdD17, kIdItrf2000, kIdItrsToEtrs, kIdVelocitiesFromFile}));
+  for (const int id : kClicksInAllBoxes) Click(id);
+  EXPECT_EQ(CheckedOptions(), kChecksAfterClicksInAllBoxes);
 }
 
 TEST_F(DialogTest, KeyboardChoosesLikeAClick) {

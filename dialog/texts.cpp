@@ -1,10 +1,10 @@
-#include "app/dialog_texts.h"
+#include "dialog/texts.h"
 
 #include <array>
 
 #include "platform/text_encoding.h"
 
-namespace koravin::app {
+namespace koravin::dialog {
 
 const std::string& InformationCaption() { return KORAVIN_TEXT(" Obvestilo"); }
 const std::string& ErrorCaption() { return KORAVIN_TEXT(" Napaka"); }
@@ -80,4 +80,4 @@ const char* FileFilterFor(InputKind lastInputKind) {
   }
 }
 
-}  // namespace koravin::app
+}  // namespace koravin::dialog

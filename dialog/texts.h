@@ -1,12 +1,13 @@
-// The dialog's own texts. Texts handed to the host (message boxes) are Windows-1250
-// like every text of the run; texts of controls are UTF-8 and go straight to Qt.
+// The dialog's own texts. Texts handed to the host (message boxes) are Windows-1250 like
+// every text of the run; texts of controls are UTF-8, which each view turns into its own
+// (QString, UTF-16).
 #pragma once
 
 #include <string>
 
 #include "calendar/run_settings.h"
 
-namespace koravin::app {
+namespace koravin::dialog {
 
 // Message boxes, Windows-1250.
 const std::string& InformationCaption();   // " Obvestilo"
@@ -18,10 +19,7 @@ const std::string& ExplanationText();      // the About box's explanation
 const std::string& ApplicationTitle();     // caption of a message box without a dialog
 const std::string& SocketsFailedText();    // string 103
 
-// Controls and windows, UTF-8.
-inline constexpr const char* kMainDialogCaption =
-    "KORAVIN \u2013 Transformacije med slovenskimi realizacijami ETRS89 in realizacijami ITRS";
-inline constexpr const char* kAboutDialogCaption = " O programu ...";
+// Menus and windows, UTF-8; the captions of the dialogs are in their templates (layout.h).
 inline constexpr const char* kAboutMenuItem = "&O programu KORAVIN ...";  // string 101
 inline constexpr const char* kFileDialogTitle = " Izbor datoteke";
 
@@ -29,4 +27,4 @@ inline constexpr const char* kFileDialogTitle = " Izbor datoteke";
 // "description|patterns|...||" notation of the Windows common dialogs.
 const char* FileFilterFor(InputKind lastInputKind);
 
-}  // namespace koravin::app
+}  // namespace koravin::dialog

@@ -1,0 +1,49 @@
+// The dialog's choices: which option button sets which field of RunSettings to which code,
+// and which field of DeterminationTime each date field edits. A new choice is a field of
+// RunSettings with its case in Choice, its rows in OptionRules() and its buttons in the
+// layout (layout.cpp, and the Win32 view's resource script).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "calendar/determination_time.h"
+#include "calendar/run_settings.h"
+
+namespace koravin::dialog {
+
+// A field of RunSettings that a set of option buttons chooses.
+enum class Choice { EtrsRealization, ItrsRealization, Direction, VelocitySource };
+
+// The field's code (the numbers of the frame codes).
+std::int32_t ChosenCode(const RunSettings& settings, Choice choice);
+void Choose(RunSettings& settings, Choice choice, std::int32_t code);
+
+// One option button: a click sets `choice` to `code`; its mark shows whether it holds.
+struct OptionRule {
+  int id;
+  Choice choice;
+  std::int32_t code;
+};
+
+// Every option button, in the order in which their check marks are set.
+std::span<const OptionRule> OptionRules();
+const OptionRule* FindOptionRule(int id);
+
+// One edit field of the time of determination.
+struct DateField {
+  int id;
+  std::int32_t DeterminationTime::*field;
+};
+std::span<const DateField> DateFields();  // year, month, day, hour, minute, second
+const DateField* FindDateField(int id);
+
+// The fixed words under the date fields ("leto", ...), UTF-8.
+struct FieldCaption {
+  int id;
+  const char* text;
+};
+std::span<const FieldCaption> FieldCaptions();
+
+}  // namespace koravin::dialog

@@ -1,0 +1,90 @@
+// The dialog model with a view that records what it is told, an open-file dialog that
+// answers with a given path, and a host that records the messages and keeps a fixed clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog/choices.h"
+#include "dialog/main_dialog_model.h"
+#include "platform/text_encoding.h"
+#include "tests/support/recording_host.h"
+
+namespace koravin::dialog::testing {
+
+class RecordingView final : public DialogView {
+ public:
+  void SetText(int id, std::string_view utf8) override {
+    texts[id] = std::string(utf8);
+    textWrites.push_back(id);
+  }
+  void SetCheck(int id, bool checked) override {
+    checks[id] = checked;
+    checkWrites.push_back(id);
+  }
+  void FocusControl(int id) override { focus = id; }
+  void ShowAboutBox() override { ++aboutBoxes; }
+
+  // The checked option buttons in the order of the option rules.
+  std::vector<int> Checked() const {
+    std::vector<int> checked;
+    for (const OptionRule& rule : OptionRules()) {
+      const auto found = checks.find(rule.id);
+      if (found != checks.end() && found->second) checked.push_back(rule.id);
+    }
+    return checked;
+  }
+
+  std::map<int, std::string> texts;
+  std::vector<int> textWrites;
+  std::map<int, bool> checks;
+  std::vector<int> checkWrites;
+  int focus = 0;
+  int aboutBoxes = 0;
+};
+
+class FixedChooser final : public FileChooser {
+ public:
+  std::string ChooseInputFile(std::string_view title, std::string_view filter) override {
+    ++calls;
+    lastTitle = std::string(title);
+    lastFilter = std::string(filter);
+    return answer;
+  }
+
+  std::string answer;  // empty: the user cancels
+  int calls = 0;
+  std::string lastTitle;
+  std::string lastFilter;
+};
+
+// Windows-1250 bytes of a UTF-8 text, as the host records them.
+inline std::string W(std::string_view utf8) { return Utf8ToWindows1250(utf8); }
+
+class ModelTest : public ::testing::Test {
+ protected:
+  explicit ModelTest(LocalDateTime today = {2021, 3, 5, 9, 7, 3}) : host(today) {}
+
+  void SetUp() override { Open(); }
+
+  // A fresh start of the dialog.
+  void Open() {
+    view = RecordingView();
+    model = std::make_unique<MainDialogModel>(view, host, files);
+    model->OnInitDialog();
+  }
+
+  const RunSettings& settings() const { return model->session().settings; }
+  const DeterminationTime& time() const { return model->session().time; }
+
+  koravin::testing::RecordingHost host;
+  RecordingView view;
+  FixedChooser files;
+  std::unique_ptr<MainDialogModel> model;
+};
+
+}  // namespace koravin::dialog::testing

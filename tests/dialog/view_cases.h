@@ -1,0 +1,181 @@
+// Cases that hold for the dialog model and for both of its views (Qt and Win32): one table
+// each, driven through the model's handlers in tests/dialog and through the real controls in
+// tests/app and tests/win.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calendar/determination_time.h"
+#include "calendar/run_settings.h"
+#include "dialog/controls.h"
+#include "platform/host.h"
+
+namespace koravin::dialog::testing {
+
+// The four check marks of the start, in the order of the option rules.
+inline const std::vector<int> kStartChecks = {kIdD9617, kIdItrf2014, kIdEtrsToItrs,
+                                              kIdZeroVelocities};
+
+// One click on an option button right after the start: the check marks that follow (in the
+// order of the option rules) and the settings.
+struct OptionClickCase {
+  int clicked;
+  std::vector<int> checked;
+  EtrsRealization etrs;
+  ItrsRealization itrs;
+  Direction direction;
+  VelocitySource velocities;
+};
+
+inline const OptionClickCase kOptionClicksFromStart[] = {
+    {kIdD17, {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities}, EtrsRealization::D17,
+     ItrsRealization::Itrf2014, Direction::EtrsToItrs, VelocitySource::ZeroInEtrf2000},
+    // Already checked: nothing visible changes.
+    {kIdD9617, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdItrf2014, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdItrf2008, {kIdD9617, kIdItrf2008, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2008, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdItrf2005, {kIdD9617, kIdItrf2005, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2005, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdItrf2000, {kIdD9617, kIdItrf2000, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2000, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdEtrsToItrs, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdItrsToEtrs, {kIdD9617, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::ItrsToEtrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdZeroVelocities, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdVelocitiesFromFile, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdVelocitiesFromFile},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::FromFile},
+    {kIdItrf2020, {kIdD9617, kIdItrf2020, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2020, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    // Disabled for the life of the dialog: a click does nothing. (A view reports no click
+    // of a disabled button, so the model's tests leave this row out.)
+    {kIdVelocityModel, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+};
+
+// Clicks in all four boxes, one after the other: each box keeps its own choice.
+inline const std::vector<int> kClicksInAllBoxes = {kIdD17, kIdItrf2005, kIdItrsToEtrs,
+                                                   kIdVelocitiesFromFile, kIdItrf2000};
+inline const std::vector<int> kChecksAfterClicksInAllBoxes = {kIdD17, kIdItrf2000, kIdItrsToEtrs,
+                                                              kIdVelocitiesFromFile};
+
+// A date or time field emptied, then `typed` put into it: the text it shows and the value
+// that its field of the time of determination takes.
+struct FieldTextCase {
+  int field;
+  const char* typed;
+  const char* text;
+  std::int32_t DeterminationTime::*member;
+  std::int32_t value;
+};
+
+// Typed key by key: only digits go in, and no more than the field's limit.
+inline const FieldTextCase kTypedTexts[] = {
+    {kIdDay, "7x", "7", &DeterminationTime::day, 7},
+    {kIdMonth, "1-2", "12", &DeterminationTime::month, 12},
+    {kIdYear, "12345", "1234", &DeterminationTime::year, 1234},
+    {kIdHour, "235", "23", &DeterminationTime::hour, 23},
+    {kIdMinute, " 5", "5", &DeterminationTime::minute, 5},
+    {kIdSecond, "09", "09", &DeterminationTime::second, 9},
+};
+
+// Pasted over the whole text: any characters go in, cut at the field's limit, and the
+// number is read by the text-to-integer rule.
+inline const FieldTextCase kPastedTexts[] = {
+    {kIdDay, "7x", "7x", &DeterminationTime::day, 7},
+    {kIdHour, "-3", "-3", &DeterminationTime::hour, -3},
+    {kIdMonth, "ab", "ab", &DeterminationTime::month, 0},
+    {kIdYear, "202199", "2021", &DeterminationTime::year, 2021},
+};
+
+// A file chosen with "Datoteka": its kind (None: refused with the extension message) and
+// what the file field shows.
+struct FileNameCase {
+  const char* name;
+  InputKind kind;
+  const char* field;
+};
+
+inline const FileNameCase kFileNames[] = {
+    {"tocke.csv", InputKind::Csv, "TOCKE.CSV"},
+    {"a.Txt", InputKind::Txt, "A.TXT"},
+    {"b.prn", InputKind::Txt, "B.PRN"},
+    {"c.asc", InputKind::Xyz, "C.ASC"},
+    {"Meritve.XyZ", InputKind::Xyz, "MERITVE.XYZ"},
+    {"d.CRD", InputKind::Crd, "D.CRD"},
+    {"točke.csv", InputKind::Csv, "TOČKE.CSV"},
+    {"e.vel", InputKind::None, "< -- izberi datoteko"},
+    {"f.dat", InputKind::None, "< -- izberi datoteko"},
+    {"brez", InputKind::None, "< -- izberi datoteko"},
+    {"g.csv.bak", InputKind::None, "< -- izberi datoteko"},
+};
+
+// A whole run through the dialog whose outputs must equal the golden files of the run's own
+// tests byte for byte: the inputs copied into a fresh folder, the options clicked, the date
+// and time fields typed, the file chosen, "Transformacija" pressed. The clock is the tests'
+// (5 March 2024, 09:07:03), which the goldens' reports name as the time of the run.
+struct GoldenRunCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> inputs;  // data file, name in the folder
+  const char* chosen;                                       // name in the folder
+  std::vector<int> clicks;
+  std::vector<std::pair<int, const char*>> typed;  // field, its whole new text
+  std::vector<std::pair<const char*, const char*>> outputs;  // name in the folder, golden
+  const char* lastMessage;  // UTF-8
+};
+
+inline const GoldenRunCase kGoldenRuns[] = {
+    {"xyz",
+     {{"xyz/tocke.xyz", "tocke.xyz"}},
+     "tocke.xyz",
+     {},
+     {{kIdYear, "2021"}, {kIdMonth, "07"}, {kIdDay, "01"}},
+     {{"tocke_ITRF2014.xyz", "xyz/tocke_ITRF2014.xyz"},
+      {"tocke_ITRF2014.rep", "report/tocke_ITRF2014.rep"}},
+     "Transformirana datoteka TOCKE_ITRF2014.XYZ je v isti mapi kot izvorna datoteka.   "},
+    {"csv_itrf2020_velocities_from_the_file",
+     {{"csv/velocities.csv", "velocities.csv"}},
+     "velocities.csv",
+     {kIdItrf2020, kIdVelocitiesFromFile},
+     {{kIdYear, "2021"}, {kIdMonth, "7"}, {kIdDay, "1"}},
+     {{"velocities_ITRF2020.csv", "csv/velocities_ITRF2020.csv"},
+      {"velocities_ITRF2020.rep", "csv/velocities_ITRF2020.rep"}},
+     "Transformirana datoteka VELOCITIES_ITRF2020.CSV je v isti mapi kot izvorna datoteka.   "},
+    {"crd_and_vel",
+     {{"crd/POSTAJE.CRD", "Postaje.crd"}, {"crd/POSTAJE.VEL", "Postaje.VEL"}},
+     "Postaje.crd",
+     {kIdVelocitiesFromFile},
+     {{kIdYear, "2021"},
+      {kIdMonth, "07"},
+      {kIdDay, "01"},
+      {kIdHour, "14"},
+      {kIdMinute, "05"},
+      {kIdSecond, "09"}},
+     {{"Postaje_ITRF2014.CRD", "crd/expected/POSTAJE_ITRF2014.CRD"},
+      {"Postaje_ITRF2014.VEL", "crd/expected/POSTAJE_ITRF2014.VEL"},
+      {"Postaje_ITRF2014.rep", "crd/expected/POSTAJE_ITRF2014.rep"}},
+     "Transformirana datoteka POSTAJE_ITRF2014.CRD je v isti mapi kot izvorna datoteka.   "},
+};
+
+// The clock of the golden runs.
+inline constexpr LocalDateTime kGoldenClock = {2024, 3, 5, 9, 7, 3};
+
+}  // namespace koravin::dialog::testing
