@@ -16,7 +16,10 @@ namespace {
 
 // Month, day, minute, second: a "0" put in front of a single digit.
 std::string TwoDigits(int value) {
-  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+  std::string text;
+  if (value < 10) text += '0';
+  text += std::to_string(value);
+  return text;
 }
 
 }  // namespace
