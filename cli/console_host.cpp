@@ -44,6 +44,13 @@ void ConsoleHost::ShowStatus(std::string_view text) {
   progressShown_ = true;
 }
 
+void ConsoleHost::ShowWaiting(std::string_view text) {
+  if (!showNotices_) return;
+  ClearProgress();
+  WriteText(err_, Windows1250ToUtf8(text) + "\n");
+  std::fflush(err_);
+}
+
 void ConsoleHost::ClearProgress() {
   if (!progressShown_) return;
   WriteText(err_, "\r\x1b[K");

@@ -21,6 +21,9 @@ class ConsoleHost : public Host {
 
   void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override;
   void ShowStatus(std::string_view text) override;
+  // A line on `err` whether or not it is a terminal (unless notices are off), so that a
+  // run held by another one never waits in silence.
+  void ShowWaiting(std::string_view text) override;
   void ShowFileName(std::string_view) override {}
   LocalDateTime Now() override { return LocalClockNow(); }
   // A caught SIGINT, SIGTERM or SIGHUP (CatchInterruptions).

@@ -1,6 +1,7 @@
 // koravin-cli: the dialog's transformation run, with the dialog's choices as arguments;
 // several inputs are several runs with the same choices.
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -89,12 +90,15 @@ struct Request {
   bool stream = false;
   std::string streamExtension = ".xyz";
   std::string reportPath;
+  // --wait: how long a run waits for another one on the same folder.
+  std::chrono::milliseconds lockWait = kDefaultLockWait;
 };
 
 // The whole help, written as a reader wants it rather than as the parser would list it.
 constexpr const char* kHelp =
     "Usage: koravin-cli [--from FRAME] [--to FRAME] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
-    "                   [--velocities zero|file] [--output-dir DIR] [--quiet] INPUT...\n"
+    "                   [--velocities zero|file] [--output-dir DIR] [--wait SECONDS]\n"
+    "                   [--quiet] INPUT...\n"
     "       koravin-cli [OPTIONS] --kind xyz|asc|csv|txt [--report FILE] -\n"
     "       koravin-cli --help | --version\n"
     "\n"
@@ -123,6 +127,8 @@ constexpr const char* kHelp =
     "  --kind xyz|asc|csv|txt  the file kind of standard input (default xyz); a Bernese\n"
     "                          CRD file needs its VEL file and is not read from a pipe\n"
     "  --report FILE           write the report of standard input's run to FILE\n"
+    "  --wait SECONDS          wait at most SECONDS (default 60) while another run puts\n"
+    "                          its outputs into the same folder, then give up (exit 1)\n"
     "  -q, --quiet             no notices and no progress; warnings and errors are shown\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
@@ -133,7 +139,8 @@ constexpr const char* kHelp =
     "  1      a run was refused or failed (settings, missing or unsuitable input, outputs\n"
     "         that cannot be written); the other inputs are still run\n"
     "  2      unusable arguments: one line says what is wrong, and nothing runs\n"
-    "  128+N  interrupted by signal N\n"
+    "  128+N  interrupted by signal N: the run it stopped left the earlier outputs as\n"
+    "         they were, and the inputs after it were not run\n"
     "\n"
     "Examples:\n"
     "  koravin-cli --date 2021-07-01 --time 12:00 resitve/*.CRD\n"
@@ -206,6 +213,8 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   app.add_option("--report", request.reportPath)->each([&](const std::string&) {
     reportGiven = true;
   });
+  std::string wait;
+  app.add_option("--wait", wait);
   app.add_flag("-q,--quiet", request.quiet);
   app.add_option("INPUT", request.inputs)->required();
   app.set_version_flag("-V,--version", std::string("koravin-cli ") + KORAVIN_VERSION);
@@ -258,6 +267,13 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   session.time.hour = values[0];
   session.time.minute = values[1];
   session.time.second = values[2];
+  if (app.count("--wait") > 0) {
+    if (wait.empty() || wait.size() > 9 ||
+        wait.find_first_not_of("0123456789") != std::string::npos) {
+      throw UsageError("--wait takes whole seconds, not " + Shown(wait));
+    }
+    request.lockWait = std::chrono::seconds(std::stoll(wait));
+  }
   for (const std::string& input : request.inputs) {
     if (input.empty()) throw UsageError("an INPUT is empty");
     if (input == "-") request.stream = true;
@@ -293,27 +309,29 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
   host.ShowMessage(" Obvestilo", text, MessageIcon::Information);
 }
 
-// One input's run from the request's settings and time. True when it ended normally.
-bool RunOne(const Request& request, const std::string& input, Host& host) {
+// One input's run from the request's settings and time.
+RunOutcome RunOne(const Request& request, const std::string& input, Host& host) {
   Session session = request.session;
   RunIo io;
   io.outputFolder = request.outputFolder;
+  io.lockWait = request.lockWait;
   if (!ChooseInputFile(session.settings, input)) {
     host.ShowMessage(" Napaka", ExtensionRefusedMessage(), MessageIcon::Error);
-    return false;
+    return RunOutcome::Refused;
   }
-  return RunTransformation(session, host, io) == RunOutcome::Completed;
+  return RunTransformation(session, host, io);
 }
 
 // The run of standard input to standard output.
-bool RunStream(const Request& request, Host& host) {
+RunOutcome RunStream(const Request& request, Host& host) {
   Session session = request.session;
   ChooseInputStream(session.settings, request.streamExtension);  // a kind checked above
   RunIo io;
   io.input = stdin;
   io.output = stdout;
   io.reportPath = request.reportPath;
-  return RunTransformation(session, host, io) == RunOutcome::Completed;
+  io.lockWait = request.lockWait;
+  return RunTransformation(session, host, io);
 }
 
 int Run(int argc, char** argv) {
@@ -340,14 +358,29 @@ int Run(int argc, char** argv) {
   ConsoleHost host(request.stream ? stderr : stdout, stderr,
                    !request.quiet && IsTerminal(stderr), !request.quiet);
   if (!request.dateGiven) ShowDefaultDateNotice(request.session, host);
-  if (request.stream) return RunStream(request, host) ? 0 : kExitRefused;
-  bool allCompleted = true;
-  for (const std::string& input : request.inputs) {
-    if (InterruptingSignal() != 0) break;  // no further input after an interruption
-    if (!RunOne(request, input, host)) allCompleted = false;
+  // Interrupted: 128 + the signal, as a shell reports a process ended by it. A signal that
+  // comes once a run's set has started taking its names no longer stops that run: it
+  // ends normally, and only the inputs after it are left out.
+  if (request.stream) {
+    const RunOutcome outcome = RunStream(request, host);
+    if (outcome == RunOutcome::Interrupted) return 128 + InterruptingSignal();
+    return outcome == RunOutcome::Completed ? 0 : kExitRefused;
   }
-  // Interrupted: 128 + the signal, as a shell reports a process ended by it.
-  if (const int signal = InterruptingSignal(); signal != 0) return 128 + signal;
+  bool allCompleted = true;
+  bool interrupted = false;
+  for (const std::string& input : request.inputs) {
+    if (InterruptingSignal() != 0) {  // no further input after an interruption
+      interrupted = true;
+      break;
+    }
+    const RunOutcome outcome = RunOne(request, input, host);
+    if (outcome == RunOutcome::Interrupted) {
+      interrupted = true;
+      break;
+    }
+    if (outcome != RunOutcome::Completed) allCompleted = false;
+  }
+  if (interrupted) return 128 + InterruptingSignal();
   return allCompleted ? 0 : kExitRefused;
 }
 

@@ -25,6 +25,8 @@ class OutputFile {
   // it and leave it open; what was written cannot be taken back.
   void AttachStream(std::FILE* stream);
   bool IsOpen() const { return stream_ != nullptr || file_.IsOpen(); }
+  // True when the file takes its name by a rename on Commit (not a stream).
+  bool IsFile() const { return file_.IsOpen(); }
 
   void Write(std::string_view text);
   void WriteLineEnd() { Write("\r\n"); }

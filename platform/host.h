@@ -27,12 +27,16 @@ class Host {
                            MessageIcon icon) = 0;
   // The status field of the dialog (progress of a run).
   virtual void ShowStatus(std::string_view text) = 0;
+  // That the run waits for another one (the folder's lock); the dialog shows it in the
+  // status field, the command line as a line of its own.
+  virtual void ShowWaiting(std::string_view text) { ShowStatus(text); }
   // The file field of the dialog (the chosen file's name, or the prompt).
   virtual void ShowFileName(std::string_view text) = 0;
   // The computer's local date and time of day.
   virtual LocalDateTime Now() = 0;
-  // Asked once per line of a run: true ends the run as interrupted (the command line's
-  // signals). A dialog never interrupts.
+  // Asked once per line of a run and while it waits: true ends the run as interrupted
+  // (the command line's signals), up to the moment its set starts taking its names. A
+  // dialog never interrupts.
   virtual bool Interrupted() { return false; }
 };
 

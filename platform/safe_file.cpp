@@ -7,6 +7,7 @@
 
 #include "platform/file_path.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -204,12 +206,12 @@ void SafeFile::Discard() {
   open_ = finished_ = false;
 }
 
-FolderLock::Result FolderLock::Acquire(const std::string& path,
+FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
                                        const std::function<void()>& waiting,
                                        const std::function<bool()>& interrupted) {
   Release();
   // A named mutex per folder: the full path, in lower case as the file system compares it,
-  // hashed (FNV-1a) into the name.
+  // hashed (FNV-1a) into the name. The system releases it when its holder ends.
   const std::wstring folder = Wide(FolderOf(path));
   std::wstring full(MAX_PATH, L'\0');
   DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(),
@@ -227,24 +229,35 @@ FolderLock::Result FolderLock::Acquire(const std::string& path,
   wchar_t name[64];
   swprintf(name, 64, L"Local\\koravin-%016llx", static_cast<unsigned long long>(hash));
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-  if (mutex == nullptr) return Result::Locked;  // no lock to be had: go on without one
-  DWORD wait = WaitForSingleObject(mutex, 0);
-  if (wait == WAIT_TIMEOUT) {
+  if (mutex == nullptr) return Result::Unavailable;  // another user's mutex, no rights on it
+  DWORD state = WaitForSingleObject(mutex, 0);
+  if (state == WAIT_TIMEOUT) {
     if (waiting) waiting();
-    while ((wait = WaitForSingleObject(mutex, 200)) == WAIT_TIMEOUT) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (state == WAIT_TIMEOUT) {
       if (interrupted && interrupted()) {
         ::CloseHandle(mutex);
         return Result::Interrupted;
       }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        ::CloseHandle(mutex);
+        return Result::TimedOut;
+      }
+      const DWORD slice = static_cast<DWORD>(std::min<long long>(left.count(), 100));
+      state = WaitForSingleObject(mutex, slice);
     }
   }
-  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+  if (state != WAIT_OBJECT_0 && state != WAIT_ABANDONED) {
     ::CloseHandle(mutex);
-    return Result::Locked;
+    return Result::Unavailable;
   }
   handle_ = reinterpret_cast<std::intptr_t>(mutex);
   return Result::Locked;
 }
+
+bool FolderLock::CanLock(const std::string&) { return true; }  // a mutex needs no folder rights
 
 void FolderLock::Release() {
   if (handle_ == -1) return;
@@ -384,35 +397,56 @@ void SafeFile::Discard() {
   open_ = finished_ = false;
 }
 
-FolderLock::Result FolderLock::Acquire(const std::string& path,
+FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
                                        const std::function<void()>& waiting,
                                        const std::function<bool()>& interrupted) {
   Release();
   // flock on the folder itself: released with the descriptor, even when the process dies,
-  // and no lock file is left behind.
+  // and no lock file is left behind. flock cannot wait for a limited time, so a held lock
+  // is tried again every tenth of a second; a caught signal (no SA_RESTART) cuts the
+  // pause short.
   const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Result::Locked;  // the run finds out for itself what is wrong there
+  if (fd < 0) return Result::Unavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {  // a file system without locks: go on without one
+    if (errno != EWOULDBLOCK) {  // a file system without locks
       close(fd);
-      return Result::Locked;
+      return Result::Unavailable;
     }
     if (waiting) waiting();
-    // A signal caught without SA_RESTART ends the wait with EINTR.
-    while (flock(fd, LOCK_EX) != 0) {
-      const bool signalled = errno == EINTR;
-      if (!signalled || (interrupted && interrupted())) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (true) {
+      if (interrupted && interrupted()) {
         close(fd);
-        return signalled ? Result::Interrupted : Result::Locked;
+        return Result::Interrupted;
       }
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno != EWOULDBLOCK) {
+        close(fd);
+        return Result::Unavailable;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        close(fd);
+        return Result::TimedOut;
+      }
+      const long long pause = std::min<long long>(left.count(), 100'000'000);
+      const timespec span{static_cast<time_t>(pause / 1'000'000'000),
+                          static_cast<long>(pause % 1'000'000'000)};
+      nanosleep(&span, nullptr);  // EINTR: a signal, asked about above
     }
-  }
-  if (interrupted && interrupted()) {
-    close(fd);
-    return Result::Interrupted;
   }
   handle_ = fd;
   return Result::Locked;
+}
+
+bool FolderLock::CanLock(const std::string& path) {
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  return errno != EACCES && errno != EPERM;
 }
 
 void FolderLock::Release() {

@@ -4,6 +4,7 @@
 // handed to the wide-character calls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,9 +65,10 @@ class SafeFile {
   bool failed_ = false;
 };
 
-// An exclusive advisory lock on a folder, held until Release or destruction: every run
-// that writes into the folder takes it, so that the outputs of one run are put in place
-// together. Nothing is written to the folder for it.
+// An exclusive advisory lock on a folder, held until Release or destruction. A run takes
+// it only while it puts its set of outputs in place (the renames), so that the set under
+// the names always comes from one run; writing the temporary files needs no lock. Nothing
+// is written to the folder for it.
 class FolderLock {
  public:
   FolderLock() = default;
@@ -74,13 +76,23 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock() { Release(); }
 
-  enum class Result { Locked, Interrupted };
-  // Takes the lock of the folder that holds `path`. When another process holds it,
-  // calls `waiting` once and waits; `interrupted` is asked while waiting, and true ends
-  // the wait without the lock. Where the file system has no locks, goes on without one.
-  Result Acquire(const std::string& path, const std::function<void()>& waiting,
-                 const std::function<bool()>& interrupted);
+  enum class Result {
+    Locked,
+    Interrupted,  // `interrupted` said yes while waiting
+    TimedOut,     // another process held the lock for longer than the wait
+    Unavailable,  // the folder cannot be locked (see CanLock) or its file system has no locks
+  };
+  // Takes the lock of the folder that holds `path`. When another process holds it, calls
+  // `waiting` once and waits at most `wait` (0: not at all), asking `interrupted` every
+  // tenth of a second and at once when a signal arrives.
+  Result Acquire(const std::string& path, std::chrono::milliseconds wait,
+                 const std::function<void()>& waiting, const std::function<bool()>& interrupted);
   void Release();
+
+  // False when the folder that holds `path` exists but cannot be locked: on POSIX a folder
+  // that may be written but not read (mode 0300) cannot be opened to lock it. True
+  // otherwise (a missing folder is the run's to find out).
+  static bool CanLock(const std::string& path);
 
  private:
   std::intptr_t handle_ = -1;  // the folder's descriptor, or a named mutex on Windows

@@ -149,7 +149,7 @@ KindEnd ProcessCrdFile(RunContext& context) {
     return KindEnd::Refused;
   }
 
-  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
+  if (!context.FormFileNames()) return KindEnd::Stopped;
   RunFileNames& names = context.names;
   names.velocityInputPath = velocityInputPath;
   names.velocityInputName = velocityInputName;
@@ -197,9 +197,15 @@ KindEnd ProcessCrdFile(RunContext& context) {
         // reads the message.
         const std::string missing(Word(line, 2));
         input.Close();
-        if (context.CommitOutputs()) {
-          context.ShowError("V datoteki " + velocityInputName + KORAVIN_TEXT(" manjka točka ") +
-                            missing + "!");
+        switch (context.CommitOutputs()) {
+          case RunContext::Commit::Done:
+            context.ShowError("V datoteki " + velocityInputName +
+                              KORAVIN_TEXT(" manjka točka ") + missing + "!");
+            return KindEnd::Stopped;
+          case RunContext::Commit::Interrupted:
+            return KindEnd::Interrupted;
+          case RunContext::Commit::Failed:
+            break;
         }
         return KindEnd::Stopped;
       }

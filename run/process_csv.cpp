@@ -18,15 +18,14 @@ KindEnd ProcessCsvFile(RunContext& context) {
   context.ShowCheckingStatus();
   LineReader input;
   if (!context.OpenInput(input)) return KindEnd::Refused;
-  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
+  if (!context.FormFileNames()) return KindEnd::Stopped;
   context.ShowCheckingStatus();
 
   context.decimalMark = DecimalMark::Undecided;
   const CsvFormat format = DetectCsvFormat(input, [&context] { context.ShowCheckingStatus(); });
   if (input.Failed()) {
     input.Close();
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;
+    return context.ReadFailure();
   }
   context.EndCheckPass(input);
   // Kept for the session like the dialog keeps it; no later run reads it back.

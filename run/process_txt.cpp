@@ -46,7 +46,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
     }
   }
 
-  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
+  if (!context.FormFileNames()) return KindEnd::Stopped;
   context.ShowCheckingStatus();
   if (!stream && !input.Open(settings.inputPath)) {
     context.ShowCannotRead(settings.inputName);
@@ -57,8 +57,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
                                              [&context] { context.ShowCheckingStatus(); });
   if (input.Failed()) {
     input.Close();
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;
+    return context.ReadFailure();
   }
   context.EndCheckPass(input);
   context.decimalMark = mark;

@@ -15,7 +15,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
   LineReader input;
   if (!context.OpenInput(input)) return KindEnd::Refused;
 
-  if (!context.FormFileNamesAndLock()) return KindEnd::Interrupted;
+  if (!context.FormFileNames()) return KindEnd::Stopped;
   const bool asc = IsAscPath(settings.inputPath);
   const char separator = XyzSeparator(settings.inputPath);
   session.separator = separator;  // lasts after the run, shared with the CSV kind
@@ -30,10 +30,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
       DetectDecimalMark(input, words, [&context] { context.ShowCheckingStatus(); });
   const bool prePassFailed = input.Failed();
   context.EndCheckPass(input);
-  if (prePassFailed) {
-    context.ShowCannotRead(settings.inputName);
-    return KindEnd::Stopped;
-  }
+  if (prePassFailed) return context.ReadFailure();
   context.ShowCheckingStatus();
 
   if (!context.StartMainPass(input)) return context.StopEnd();

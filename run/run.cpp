@@ -59,6 +59,15 @@ KindEnd ProcessKind(RunContext& context) {
   return KindEnd::Refused;  // validation refuses a run without a file; never reached
 }
 
+// An interrupted run drops its outputs: the previous set stays as it was.
+RunOutcome EndInterrupted(RunContext& context) {
+  context.DiscardOutputs();
+  context.ShowError("Transformacija je bila prekinjena; izhodne datoteke niso bile "
+                    "spremenjene!   ");
+  context.ShowStatus("");
+  return RunOutcome::Interrupted;
+}
+
 }  // namespace
 
 RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
@@ -81,11 +90,7 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
       context.ShowStatus("");
       return RunOutcome::Failed;
     case KindEnd::Interrupted:
-      context.DiscardOutputs();
-      context.ShowError("Transformacija je bila prekinjena; izhodne datoteke niso bile "
-                        "spremenjene!   ");
-      context.ShowStatus("");
-      return RunOutcome::Interrupted;
+      return EndInterrupted(context);
     case KindEnd::Finished:
       break;
   }
@@ -101,9 +106,14 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
   if (context.HasReport() && !context.report.WriteSummary(counters)) {
     context.ShowCannotWrite(context.names.reportName);
   }
-  if (context.report.Failed() || !context.CommitOutputs()) {
-    context.ShowStatus("");
-    return RunOutcome::Failed;
+  switch (context.report.Failed() ? RunContext::Commit::Failed : context.CommitOutputs()) {
+    case RunContext::Commit::Done:
+      break;
+    case RunContext::Commit::Interrupted:
+      return EndInterrupted(context);
+    case RunContext::Commit::Failed:
+      context.ShowStatus("");
+      return RunOutcome::Failed;
   }
 
   if (counters.badLineCount > 0) {

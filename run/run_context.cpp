@@ -185,17 +185,24 @@ std::string RunContext::InputRefusal(InputFileState state, std::string_view disp
   }
 }
 
-bool RunContext::FormFileNamesAndLock() {
+namespace {
+
+// The folder of the outputs cannot be locked.
+const std::string& CannotLockText() {
+  return KORAVIN_TEXT(
+      "Mape izhodnih datotek ni bilo mogoče zakleniti; izhodne datoteke niso bile "
+      "spremenjene!   ");
+}
+
+}  // namespace
+
+bool RunContext::FormFileNames() {
   names = MakeRunFileNames(session.settings, suffix, io);
-  // Every file a run writes lies in one folder; its lock keeps the sets of two runs apart.
-  // A stream run writes no file but the report it may be given.
+  // Every file a run writes lies in one folder, whose lock keeps the sets of two runs
+  // apart. A folder that cannot be locked is refused now rather than after the work.
   if (io.IsStream() && !HasReport()) return true;
-  const FolderLock::Result locked = lock_.Acquire(
-      io.IsStream() ? names.reportPath : names.outputPath,
-      [this] { ShowStatus(KORAVIN_TEXT("... čakanje na drugo transformacijo ...")); },
-      [this] { return host.Interrupted(); });
-  if (locked == FolderLock::Result::Locked) return true;
-  interrupted_ = true;
+  if (FolderLock::CanLock(io.IsStream() ? names.reportPath : names.outputPath)) return true;
+  ShowError(CannotLockText());
   return false;
 }
 
@@ -245,7 +252,11 @@ const std::string* RunContext::FailedOutputName() const {
 KindEnd RunContext::FinishMainPass(LineReader& input) {
   const bool readFailed = input.Failed();
   input.Close();
-  if (interrupted_) return KindEnd::Interrupted;
+  // A signal that cut a read or a write short is an interruption, not a failure.
+  if (interrupted_ || host.Interrupted()) {
+    interrupted_ = true;
+    return KindEnd::Interrupted;
+  }
   if (const std::string* name = FailedOutputName()) {
     ShowCannotWrite(*name);
     return KindEnd::Stopped;
@@ -257,23 +268,79 @@ KindEnd RunContext::FinishMainPass(LineReader& input) {
   return KindEnd::Finished;
 }
 
-bool RunContext::CommitOutputs() {
-  // All are on the disk before the first takes its name, so that a failure leaves the
-  // previous set whole rather than half replaced.
-  for (OutputFile* file : Outputs()) {
-    if (file->IsOpen() && !file->Finish()) {
-      ShowCannotWrite(*FailedOutputName());
+KindEnd RunContext::ReadFailure() {
+  if (host.Interrupted()) {
+    interrupted_ = true;
+    DiscardOutputs();
+    return KindEnd::Interrupted;
+  }
+  ShowCannotRead(session.settings.inputName);
+  return KindEnd::Stopped;
+}
+
+bool RunContext::LockFolder() {
+  const FolderLock::Result result = lock_.Acquire(
+      io.IsStream() ? names.reportPath : names.outputPath, io.lockWait,
+      [this] { host.ShowWaiting(KORAVIN_TEXT("... čakanje na drugo transformacijo ...")); },
+      [this] { return host.Interrupted(); });
+  switch (result) {
+    case FolderLock::Result::Locked:
+      return true;
+    case FolderLock::Result::Interrupted:
+      interrupted_ = true;
+      DiscardOutputs();
+      return false;
+    case FolderLock::Result::TimedOut: {
+      DiscardOutputs();
+      // Whole seconds, as --wait gives them.
+      const auto seconds = (io.lockWait.count() + 999) / 1000;
+      std::string text = KORAVIN_TEXT("Druga transformacija v isti mapi se ni končala v ");
+      text += std::to_string(seconds);
+      text += " s; izhodne datoteke niso bile spremenjene!   ";
+      ShowError(text);
       return false;
     }
+    case FolderLock::Result::Unavailable:
+      break;
   }
+  DiscardOutputs();
+  ShowError(CannotLockText());
+  return false;
+}
+
+RunContext::Commit RunContext::CommitOutputs() {
+  // All are on the disk before the first takes its name, so that a failure leaves the
+  // previous set whole rather than half replaced.
+  bool renames = false;
+  for (OutputFile* file : Outputs()) {
+    if (!file->IsOpen()) continue;
+    if (!file->Finish()) {
+      if (host.Interrupted()) {  // a closed pipe (SIGPIPE), or a signal during the flush
+        interrupted_ = true;
+        DiscardOutputs();
+        return Commit::Interrupted;
+      }
+      ShowCannotWrite(*FailedOutputName());
+      return Commit::Failed;
+    }
+    renames = renames || file->IsFile();
+  }
+  // The last moment to stop: the previous set is still whole.
+  if (host.Interrupted()) {
+    interrupted_ = true;
+    DiscardOutputs();
+    return Commit::Interrupted;
+  }
+  if (renames && !LockFolder()) return interrupted_ ? Commit::Interrupted : Commit::Failed;
+  // No return from here: the set takes its names whatever the host says meanwhile.
   for (OutputFile* file : Outputs()) {
     if (file->IsOpen() && !file->Commit()) {
       ShowCannotWrite(*FailedOutputName());
-      return false;
+      return Commit::Failed;
     }
   }
   lock_.Release();
-  return true;
+  return Commit::Done;
 }
 
 void RunContext::DiscardOutputs() {

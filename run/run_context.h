@@ -99,10 +99,10 @@ class RunContext {
   void EndCheckPass(LineReader& input);
   // False when the run writes no report (a stream run without a report file).
   bool HasReport() const { return !names.reportPath.empty(); }
-  // Forms RunFileNames and takes the lock of the outputs' folder, waiting (status
-  // "... čakanje na drugo transformacijo ...") while another run holds it. False when the
-  // run was interrupted while waiting.
-  bool FormFileNamesAndLock();
+  // Forms RunFileNames. False (message shown, nothing written) when the outputs' folder
+  // cannot be locked: "Mape izhodnih datotek ni bilo mogoče zakleniti; ..." (a run never
+  // puts its set in place unlocked).
+  bool FormFileNames();
   // Starts the report and writes its header; if it cannot: the cannot-write message, false.
   // True at once for a run without a report.
   bool StartReport();
@@ -119,10 +119,16 @@ class RunContext {
   // with the cannot-write message, a failed read of the input with the cannot-read message
   // (the outputs dropped); otherwise the input is closed and the outputs are finished.
   KindEnd FinishMainPass(LineReader& input);
-  // Flushes every started output and the report to the disk, then puts them in place
-  // together; if any fails: all are dropped, the cannot-write message, false. Releases the
-  // folder's lock.
-  bool CommitOutputs();
+  // A read of the input that failed before the main pass: interrupted when the host asks
+  // to end (a signal cuts a read of a pipe short), otherwise the cannot-read message.
+  KindEnd ReadFailure();
+  // Puts the set in place: flushes every started output and the report to the disk, takes
+  // the folder's lock (waiting at most io.lockWait for another run, status "... čakanje na
+  // drugo transformacijo ..."), then renames them all. Until the first rename the run can
+  // still end as interrupted or failed, its outputs dropped and the previous set whole;
+  // from the first rename on it is no longer interrupted and puts the whole set in place.
+  enum class Commit { Done, Failed, Interrupted };
+  Commit CommitOutputs();
   // Removes the temporary files of every output and the report and releases the lock;
   // the previous files under the outputs' names stay as they were.
   void DiscardOutputs();
@@ -142,6 +148,9 @@ class RunContext {
   bool HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts);
 
  private:
+  // Takes the lock of the outputs' folder for the renames; false (outputs dropped, message
+  // shown unless interrupted) when it cannot be had.
+  bool LockFolder();
   // The outputs in the order they are put in place; the report last.
   std::array<OutputFile*, 3> Outputs() { return {&output, &velocityOutput, &report.File()}; }
   // The display name of the first output whose writing failed, if any.

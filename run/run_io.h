@@ -1,8 +1,9 @@
 // Where a run reads its points and puts its outputs when that is not the dialog's way
 // (the chosen input file, its output and report beside it): the command line's output
-// folder and its pipe.
+// folder and its pipe; and how long it waits for another run on the same folder.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "calendar/run_settings.h"
 
 namespace koravin {
+
+inline constexpr std::chrono::milliseconds kDefaultLockWait{60'000};
 
 struct RunIo {
   // Not empty: the output and the report go to this existing folder, under the names they
@@ -25,6 +28,10 @@ struct RunIo {
   std::FILE* input = nullptr;
   std::FILE* output = nullptr;
   std::string reportPath;
+
+  // The longest a run waits while another run puts its set into the same folder (the
+  // folder's lock) before it gives up with an error and drops its outputs.
+  std::chrono::milliseconds lockWait = kDefaultLockWait;
 
   bool IsStream() const { return input != nullptr; }
 };

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +30,9 @@
 #include <vector>
 
 #include "platform/safe_file.h"
+#include "run/file_choice.h"
 #include "run/run.h"
+#include "run/run_io.h"
 #include "tests/run/run_fixture.h"
 
 namespace koravin::testing {
@@ -81,6 +85,13 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     }
   }
   return entries;
+}
+
+bool HasTemporaryFile(const std::string& folder) {
+  for (const auto& [name, what] : Snapshot(folder)) {
+    if (name.ends_with(".tmp")) return true;
+  }
+  return false;
 }
 
 class Scene {
@@ -227,6 +238,8 @@ enum class How {
   InProcess,      // RunTransformation here, with a recording host
   FileSizeLimit,  // in a child whose files may not grow past 256 KiB (SIGXFSZ ignored)
   OtherUser,      // in a child that reads as another user (root reads everything)
+  LockHeld,       // here, while the test holds the folder's lock; the run waits 0 s
+  WriteOnlyFolder,  // in a child, the folder's mode 0300 (as another user, who owns it)
 };
 
 struct EnvironmentCase {
@@ -252,6 +265,9 @@ std::vector<EnvironmentCase> Cases() {
   const std::string notRegular = "Datoteka TOCKE.XYZ ni navadna datoteka!   ";
   const std::string noneChanged =
       "Transformacija je bila prekinjena; izhodne datoteke niso bile spremenjene!   ";
+  const std::string cannotLock =
+      "Mape izhodnih datotek ni bilo mogoče zakleniti; izhodne datoteke niso bile "
+      "spremenjene!   ";
   const auto none = [](Layout&) {};
   return {
       {"disk_full_midway", Kind::Xyz, none, How::FileSizeLimit, 0, RunOutcome::Failed,
@@ -317,6 +333,17 @@ std::vector<EnvironmentCase> Cases() {
          fs::create_directory(l.input);
        },
        How::InProcess, 0, RunOutcome::Refused, {notRegular}},
+      // Another run puts its set into the folder for longer than this run waits.
+      {"lock_held_by_another", Kind::Xyz, none, How::LockHeld, 0, RunOutcome::Failed,
+       {"Druga transformacija v isti mapi se ni končala v 0 s; izhodne datoteke niso bile "
+        "spremenjene!   "}},
+      {"crd_lock_held_by_another", Kind::Crd, none, How::LockHeld, 0, RunOutcome::Failed,
+       {"Druga transformacija v isti mapi se ni končala v 0 s; izhodne datoteke niso bile "
+        "spremenjene!   "}},
+      // A folder one may write but not read cannot be opened to lock it: the run is
+      // refused before it writes anything rather than run unlocked.
+      {"write_only_folder", Kind::Xyz, none, How::WriteOnlyFolder, 0, RunOutcome::Failed,
+       {cannotLock}},
       {"unreadable_input", Kind::Xyz, [](Layout& l) { fs::permissions(l.input, fs::perms::none); },
        How::OtherUser, 0, RunOutcome::Refused,
        {"Datoteke TOCKE.XYZ ni bilo mogoče prebrati!   "}},
@@ -382,6 +409,37 @@ TEST_P(HostileEnvironment, LeavesTheInputAndThePreviousOutputsWhole) {
         if (geteuid() == 0 && seteuid(65534) != 0) _exit(3);  // nobody
       });
       break;
+    case How::LockHeld: {
+      FolderLock held;  // as another run putting its set in place holds it
+      ASSERT_EQ(held.Acquire(l.output, {}, {}, {}), FolderLock::Result::Locked);
+      InterruptingHost host(0);
+      RunIo io;
+      io.lockWait = std::chrono::milliseconds(0);
+      run.outcome = RunTransformation(session, host, io);
+      run.messages = host.messages;
+      run.statusHistory = host.statusHistory;
+      EXPECT_NE(std::find(run.statusHistory.begin(), run.statusHistory.end(),
+                          Cp("... čakanje na drugo transformacijo ...")),
+                run.statusHistory.end())
+          << "the run did not say that it waits";
+      break;
+    }
+    case How::WriteOnlyFolder: {
+      const std::string folder = l.folder;
+      run = RunInChild(session, [folder] {
+        // Root may read any folder: the run is made as the folder's owner, nobody.
+        if (geteuid() == 0 && (chown(folder.c_str(), 65534, 65534) != 0 || seteuid(65534) != 0)) {
+          _exit(3);
+        }
+        if (chmod(folder.c_str(), 0300) != 0) _exit(3);
+      });
+      // The folder back as it was, so that it can be looked at.
+      if (geteuid() == 0) {
+        EXPECT_EQ(chown(folder.c_str(), 0, 0), 0);
+      }
+      EXPECT_EQ(chmod(folder.c_str(), 0755), 0);
+      break;
+    }
   }
 
   EXPECT_EQ(run.outcome, c.outcome);
@@ -436,8 +494,57 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironment, ::testing::ValuesIn(Cases(
                          });
 
 // ---------------------------------------------------------------------------------------
-// Two runs at once on the same outputs: the second waits for the first to put its set in
-// place, then puts its own; the set is always one run's whole.
+// A signal after the last line. Until the set starts taking its names the run can still
+// stop, the previous set whole; once the first output has its new name the run no longer
+// asks, and puts the rest in place and ends normally: never interrupted with new files.
+
+// A host that says "interrupted" from the moment `from` says so, once the run has shown
+// its final count.
+class LateSignalHost : public RecordingHost {
+ public:
+  explicit LateSignalHost(std::function<bool()> from) : from_(std::move(from)) {}
+  bool Interrupted() override {
+    const std::string last = Cp(std::to_string(kPoints) + " točk");
+    const bool afterLastLine =
+        std::find(statusHistory.begin(), statusHistory.end(), last) != statusHistory.end();
+    return afterLastLine && from_();
+  }
+
+ private:
+  std::function<bool()> from_;
+};
+
+TEST(HostileEnvironmentLateSignal, StopsBeforeTheFirstRenameAndNeverAfterIt) {
+  {
+    Scene scene("late-signal-before", Kind::Xyz);
+    const Layout& l = scene.layout();
+    const std::map<std::string, std::string> before = Snapshot(l.folder);
+    Session session = scene.MakeRunSession();
+    LateSignalHost host([] { return true; });
+    EXPECT_EQ(RunTransformation(session, host), RunOutcome::Interrupted);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, Cp("Transformacija je bila prekinjena; izhodne datoteke "
+                                        "niso bile spremenjene!   "));
+    EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
+  }
+  {
+    Scene scene("late-signal-after", Kind::Xyz);
+    const Layout& l = scene.layout();
+    Session session = scene.MakeRunSession();
+    const std::string output = l.output;
+    LateSignalHost host([output] { return ReadBytes(output) != "old output\r\n"; });
+    EXPECT_EQ(RunTransformation(session, host), RunOutcome::Completed);
+    EXPECT_TRUE(ReadBytes(l.output) == ReferenceRun(Kind::Xyz).output);
+    EXPECT_TRUE(ReadBytes(l.report) == ReferenceRun(Kind::Xyz).report);
+    ASSERT_EQ(host.messages.size(), ReferenceRun(Kind::Xyz).messages.size());
+    EXPECT_FALSE(HasTemporaryFile(l.folder));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Two runs at once on the same outputs. Each writes its temporary files without a lock;
+// the folder's lock is held only while a set takes its names, so the set under the names
+// always comes whole from one run, and a run that finds the lock held waits for it.
 
 // A recording host that can hold its run at a status (none if empty) until released, and
 // tells when it shows a status.
@@ -454,13 +561,13 @@ class GateHost : public RecordingHost {
       changed_.wait(lock, [this] { return released_; });
     }
   }
-  // Waits (at most 60 s) until the run has shown `status`, or is held.
-  bool WaitFor(const std::string& status) {
+  // Waits (at most 60 s) until the run has shown `status` `times` times, or is held.
+  bool WaitFor(const std::string& status, std::ptrdiff_t times = 1) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
       return status.empty() ? held_
-                            : std::find(statusHistory.begin(), statusHistory.end(), status) !=
-                                  statusHistory.end();
+                            : std::count(statusHistory.begin(), statusHistory.end(), status) >=
+                                  times;
     });
   }
   void Release() {
@@ -477,7 +584,40 @@ class GateHost : public RecordingHost {
   bool released_ = false;
 };
 
-TEST(HostileEnvironmentTwoRuns, TheSecondRunWaitsAndEachSetComesWholeFromOneRun) {
+const std::string& WaitingStatus() {
+  static const std::string text = Cp("... čakanje na drugo transformacijo ...");
+  return text;
+}
+
+TEST(HostileEnvironmentLock, ARunWaitsWhileAnotherPutsItsSetInPlace) {
+  Scene scene("lock-wait", Kind::Xyz);
+  const Layout& l = scene.layout();
+  Session session = scene.MakeRunSession();
+
+  FolderLock held;  // as another run holds it while its set takes its names
+  ASSERT_EQ(held.Acquire(l.output, {}, {}, {}), FolderLock::Result::Locked);
+  GateHost host("");
+  RunOutcome outcome = RunOutcome::Refused;
+  std::thread run([&] { outcome = RunTransformation(session, host); });  // waits up to 60 s
+  const bool waited = host.WaitFor(WaitingStatus());
+  // The whole set is written meanwhile, as temporary files; the names keep the old set.
+  const bool written = HasTemporaryFile(l.folder);
+  const std::string outputMeanwhile = ReadBytes(l.output);
+  const std::string reportMeanwhile = ReadBytes(l.report);
+  held.Release();
+  run.join();
+
+  EXPECT_TRUE(waited) << "the run did not wait for the lock";
+  EXPECT_TRUE(written) << "the run waited before writing its temporary files";
+  EXPECT_EQ(outputMeanwhile, "old output\r\n");
+  EXPECT_EQ(reportMeanwhile, "old report\r\n");
+  EXPECT_EQ(outcome, RunOutcome::Completed);
+  EXPECT_TRUE(ReadBytes(l.output) == ReferenceRun(Kind::Xyz).output);
+  EXPECT_TRUE(ReadBytes(l.report) == ReferenceRun(Kind::Xyz).report);
+  EXPECT_FALSE(HasTemporaryFile(l.folder));
+}
+
+TEST(HostileEnvironmentLock, TwoRunsAtOnceLeaveTheWholeSetOfOne) {
   Scene scene("two-runs", Kind::Xyz);
   const Layout& l = scene.layout();
   Session first = scene.MakeRunSession();
@@ -496,86 +636,127 @@ TEST(HostileEnvironmentTwoRuns, TheSecondRunWaitsAndEachSetComesWholeFromOneRun)
     secondReport = ReadBytes(alone.layout().report);
   }
 
+  // The first run is held in the middle of its writing; the second runs to its end
+  // meanwhile (it does not wait: nobody puts a set in place), then the first finishes.
   GateHost firstHost(Cp("1000 točk"));
-  GateHost secondHost("");
+  RecordingHost secondHost;
   RunOutcome firstOutcome = RunOutcome::Refused;
-  RunOutcome secondOutcome = RunOutcome::Refused;
   std::thread firstRun([&] { firstOutcome = RunTransformation(first, firstHost); });
   const bool firstHeld = firstHost.WaitFor("");
-  std::thread secondRun([&] { secondOutcome = RunTransformation(second, secondHost); });
-  const bool secondWaited =
-      firstHeld && secondHost.WaitFor(Cp("... čakanje na drugo transformacijo ..."));
-  // While the first run holds the folder, the previous outputs are still there.
-  const std::string outputMeanwhile = ReadBytes(l.output);
+  const RunOutcome secondOutcome = RunTransformation(second, secondHost);
+  const std::string outputBetween = ReadBytes(l.output);
+  const std::string reportBetween = ReadBytes(l.report);
   firstHost.Release();
-  secondHost.Release();
   firstRun.join();
-  secondRun.join();
 
   EXPECT_TRUE(firstHeld);
-  EXPECT_TRUE(secondWaited) << "the second run did not wait for the first";
-  EXPECT_EQ(outputMeanwhile, "old output\r\n");
-  EXPECT_EQ(firstOutcome, RunOutcome::Completed);
   EXPECT_EQ(secondOutcome, RunOutcome::Completed);
-  EXPECT_TRUE(ReadBytes(l.output) == secondOutput) << "the output is not the second run's";
-  EXPECT_TRUE(ReadBytes(l.report) == secondReport) << "the report is not the second run's";
+  EXPECT_TRUE(outputBetween == secondOutput) << "the output is not the second run's";
+  EXPECT_TRUE(reportBetween == secondReport) << "the report is not the second run's";
+  EXPECT_EQ(firstOutcome, RunOutcome::Completed);
+  EXPECT_TRUE(ReadBytes(l.output) == ReferenceRun(Kind::Xyz).output)
+      << "the output is not the first run's";
+  EXPECT_TRUE(ReadBytes(l.report) == ReferenceRun(Kind::Xyz).report)
+      << "the report is not the first run's";
   EXPECT_EQ(Snapshot(l.folder).size(), 4u) << "input, output, report and drugo.txt";
+}
+
+// A pipe run with a report holds no lock while it reads: a run that waits for more of
+// standard input keeps no other run of the report's folder waiting.
+TEST(HostileEnvironmentLock, APipeRunHoldsNoLockWhileItReads) {
+  Scene scene("pipe-lock", Kind::Xyz);
+  const Layout& l = scene.layout();
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  Session session = MakeSession("");
+  ChooseInputStream(session.settings, ".xyz");
+  RunIo io;
+  io.input = fdopen(ends[0], "rb");
+  io.output = std::tmpfile();
+  io.reportPath = l.report;
+  GateHost host("");
+  RunOutcome outcome = RunOutcome::Refused;
+  std::thread run([&] { outcome = RunTransformation(session, host, io); });
+  // The second "... preverjanje ..." comes once the file names are formed: the run then
+  // reads standard input, which holds nothing yet.
+  const bool reading = host.WaitFor(Cp("... preverjanje ..."), 2);
+  FolderLock probe;
+  const FolderLock::Result result = probe.Acquire(l.report, {}, {}, {});
+  probe.Release();
+  close(ends[1]);  // the end of standard input
+  run.join();
+  std::fclose(io.input);
+  std::fclose(io.output);
+
+  EXPECT_TRUE(reading);
+  EXPECT_EQ(result, FolderLock::Result::Locked) << "the pipe run holds the folder's lock";
+  EXPECT_EQ(outcome, RunOutcome::Completed);
+  EXPECT_NE(ReadBytes(l.report), "old report\r\n");
 }
 
 // ---------------------------------------------------------------------------------------
 // The command line: a signal ends the run cleanly with 128 + the signal. The run is caught
 // while it waits for the folder's lock, which this test holds, so the moment is certain.
 
-// True once the process `pid` waits for a flock (a "->" line of /proc/locks).
-bool WaitsForALock(pid_t pid) {
-  const std::string locks = ReadBytes("/proc/locks");
-  const std::string mark = " " + std::to_string(pid) + " ";
-  std::size_t at = 0;
-  while ((at = locks.find("->", at)) != std::string::npos) {
-    const std::size_t end = locks.find('\n', at);
-    if (locks.substr(at, end - at).find(mark) != std::string::npos) return true;
-    at = end;
+// Runs koravin-cli with `arguments` in a child whose standard output and error go to
+// files of `logs`; `prepare` runs in the child first.
+pid_t StartCli(const ScratchFolder& logs, const std::vector<std::string>& arguments,
+               const std::function<void()>& prepare = {}) {
+  const std::string cli = CliProgram().string();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (prepare) prepare();
+    const int err = open(logs.File("err.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = open(logs.File("out.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    dup2(out, 1);
+    std::vector<char*> argv{const_cast<char*>("koravin-cli")};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(cli.c_str(), argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Waits (at most 60 s) until the file at `path` holds `text`.
+bool WaitForText(const std::string& path, const std::string& text) {
+  for (int i = 0; i < 6000; ++i) {
+    if (ReadBytes(path).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
+
+constexpr std::string_view kWaitingLine = "... čakanje na drugo transformacijo ...\n";
 
 class HostileEnvironmentSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(HostileEnvironmentSignal, EndsTheCommandLineRunCleanly) {
   const int signal = GetParam();
-  const fs::path cli = CliProgram();
-  if (!fs::exists(cli)) GTEST_SKIP() << "koravin-cli is not built at " << cli;
+  if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
   Scene scene("signal-" + std::to_string(signal), Kind::Xyz);
   const Layout& l = scene.layout();
   const std::map<std::string, std::string> before = Snapshot(l.folder);
   ScratchFolder logs("signal-logs-" + std::to_string(signal));
 
   FolderLock held;  // as another run would hold it
-  ASSERT_EQ(held.Acquire(l.output, {}, {}), FolderLock::Result::Locked);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int err = open(logs.File("err.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int out = open(logs.File("out.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err, 2);
-    dup2(out, 1);
-    execl(cli.c_str(), "koravin-cli", "--date", "2021-07-01", l.input.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  bool waiting = false;
-  for (int i = 0; i < 6000 && !(waiting = WaitsForALock(child)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_EQ(held.Acquire(l.output, {}, {}, {}), FolderLock::Result::Locked);
+  const pid_t child = StartCli(logs, {"--date", "2021-07-01", l.input});
+  // Standard error is no terminal, and still the run says that it waits.
+  const bool waiting = WaitForText(logs.File("err.log"), std::string(kWaitingLine));
   kill(child, signal);
   int status = 0;
   waitpid(child, &status, 0);
   held.Release();
 
-  EXPECT_TRUE(waiting) << "koravin-cli never waited for the lock";
+  EXPECT_TRUE(waiting) << "koravin-cli never said that it waits for the lock";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
   EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
   EXPECT_EQ(ReadBytes(logs.File("err.log")),
-            "Napaka: Transformacija je bila prekinjena; izhodne datoteke niso bile spremenjene!\n");
+            std::string(kWaitingLine) +
+                "Napaka: Transformacija je bila prekinjena; izhodne datoteke niso bile "
+                "spremenjene!\n");
   EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
 }
 
@@ -583,6 +764,31 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironmentSignal, ::testing::Values(SI
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+// --wait: a run gives up when another holds the folder for longer, with an error.
+TEST(HostileEnvironmentLock, TheCommandLineGivesUpAfterItsWait) {
+  if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
+  Scene scene("cli-wait", Kind::Xyz);
+  const Layout& l = scene.layout();
+  const std::map<std::string, std::string> before = Snapshot(l.folder);
+  ScratchFolder logs("cli-wait-logs");
+
+  FolderLock held;
+  ASSERT_EQ(held.Acquire(l.output, {}, {}, {}), FolderLock::Result::Locked);
+  const pid_t child = StartCli(logs, {"--date", "2021-07-01", "--wait", "0", l.input});
+  int status = 0;
+  waitpid(child, &status, 0);
+  held.Release();
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadBytes(logs.File("err.log")),
+            std::string(kWaitingLine) +
+                "Napaka: Druga transformacija v isti mapi se ni končala v 0 s; izhodne datoteke "
+                "niso bile spremenjene!\n");
+  EXPECT_EQ(ReadBytes(logs.File("out.log")), "");
+  EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
+}
 
 // An empty date or time is malformed like any other: an argument error, nothing run.
 TEST(HostileEnvironmentArguments, EmptyDateAndTimeAreArgumentErrors) {
