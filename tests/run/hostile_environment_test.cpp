@@ -34,6 +34,7 @@
 #include "run/run.h"
 #include "run/run_io.h"
 #include "tests/run/run_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace koravin::testing {
 namespace {
@@ -694,6 +695,41 @@ TEST(HostileEnvironmentLock, APipeRunHoldsNoLockWhileItReads) {
   EXPECT_NE(ReadBytes(l.report), "old report\r\n");
 }
 
+// A pipe run's report takes its name under the lock of the report's folder, not of the
+// folder the program runs in: while a file run holds that folder to put its set in place,
+// the report waits (here not at all: it gives up), so the folder never holds a mix.
+TEST(HostileEnvironmentLock, APipeRunsReportWaitsForTheReportsFolder) {
+  Scene scene("pipe-report-lock", Kind::Xyz);
+  const Layout& l = scene.layout();
+  const std::map<std::string, std::string> before = Snapshot(l.folder);
+  Session session = MakeSession("");
+  ChooseInputStream(session.settings, ".xyz");
+  RunIo io;
+  io.input = std::tmpfile();
+  io.output = std::tmpfile();
+  ASSERT_TRUE(io.input != nullptr && io.output != nullptr);
+  const std::string points = ReadBytes(DataFile("xyz/tocke.xyz"));
+  std::fwrite(points.data(), 1, points.size(), io.input);
+  std::rewind(io.input);
+  io.reportPath = l.report;
+  io.lockWait = std::chrono::milliseconds(0);
+
+  FolderLock held;  // as a file run of the folder holds it while its set takes its names
+  ASSERT_EQ(held.Acquire(l.report, {}, {}, {}), FolderLock::Result::Locked);
+  InterruptingHost host(0);
+  const RunOutcome outcome = RunTransformation(session, host, io);
+  held.Release();
+  std::fclose(io.input);
+  std::fclose(io.output);
+
+  EXPECT_EQ(outcome, RunOutcome::Failed);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            Cp("Druga transformacija v isti mapi se ni končala v 0 s; izhodne datoteke niso "
+               "bile spremenjene!   "));
+  EXPECT_TRUE(Snapshot(l.folder) == before) << "the report took its name in a held folder";
+}
+
 // ---------------------------------------------------------------------------------------
 // The command line: a signal ends the run cleanly with 128 + the signal. The run is caught
 // while it waits for the folder's lock, which this test holds, so the moment is certain.
@@ -730,19 +766,32 @@ bool WaitForText(const std::string& path, const std::string& text) {
 
 constexpr std::string_view kWaitingLine = "... čakanje na drugo transformacijo ...\n";
 
-class HostileEnvironmentSignal : public ::testing::TestWithParam<int> {};
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool batch;  // a second INPUT, in a folder nobody holds, follows: it is never started
+  friend void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostileEnvironmentSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(HostileEnvironmentSignal, EndsTheCommandLineRunCleanly) {
-  const int signal = GetParam();
+  const int signal = GetParam().signal;
+  const std::string name = GetParam().name;
   if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
-  Scene scene("signal-" + std::to_string(signal), Kind::Xyz);
+  Scene scene("signal-" + name, Kind::Xyz);
   const Layout& l = scene.layout();
   const std::map<std::string, std::string> before = Snapshot(l.folder);
-  ScratchFolder logs("signal-logs-" + std::to_string(signal));
+  ScratchFolder logs("signal-logs-" + name);
+  ScratchFolder next("signal-next-" + name);
+  const std::string nextInput = next.File("b.xyz");
+  WriteBytes(nextInput, "4292609.797 1113638.982 4569215.417\r\n");
+  std::vector<std::string> arguments = {"--date", "2021-07-01", l.input};
+  if (GetParam().batch) arguments.push_back(nextInput);
 
   FolderLock held;  // as another run would hold it
   ASSERT_EQ(held.Acquire(l.output, {}, {}, {}), FolderLock::Result::Locked);
-  const pid_t child = StartCli(logs, {"--date", "2021-07-01", l.input});
+  const pid_t child = StartCli(logs, arguments);
   // Standard error is no terminal, and still the run says that it waits.
   const bool waiting = WaitForText(logs.File("err.log"), std::string(kWaitingLine));
   kill(child, signal);
@@ -753,17 +802,21 @@ TEST_P(HostileEnvironmentSignal, EndsTheCommandLineRunCleanly) {
   EXPECT_TRUE(waiting) << "koravin-cli never said that it waits for the lock";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
   EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+  // Said once: a further INPUT started after the signal would say it again.
   EXPECT_EQ(ReadBytes(logs.File("err.log")),
             std::string(kWaitingLine) +
                 "Napaka: Transformacija je bila prekinjena; izhodne datoteke niso bile "
                 "spremenjene!\n");
   EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
+  EXPECT_EQ(Snapshot(next.path().string()).size(), 1u) << "the next INPUT was run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironmentSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(sigabbrev_np(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironmentSignal,
+                         ::testing::Values(SignalCase{"INT", SIGINT, false},
+                                           SignalCase{"TERM", SIGTERM, false},
+                                           SignalCase{"HUP", SIGHUP, false},
+                                           SignalCase{"TERM_InABatch", SIGTERM, true}),
+                         ByCaseName());
 
 // --wait: a run gives up when another holds the folder for longer, with an error.
 TEST(HostileEnvironmentLock, TheCommandLineGivesUpAfterItsWait) {
