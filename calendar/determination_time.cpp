@@ -58,6 +58,13 @@ constexpr std::string_view kVelocitiesWithXyz =
     "Uporaba danih vektorjev hitrosti pri transformaciji XYZ-datoteke ni predvidena.   \n"
     "Izberi drug format vhodne datoteke ali drugačen tip vektorjev hitrosti!   ";
 
+constexpr std::string_view kFormWithD17 =
+    "Koordinate D96/TM in normalne višine SVS2010 so določene le v realizaciji D96-17.   \n"
+    "Izberi realizacijo D96-17 ali drugo obliko koordinat oziroma višin ETRS89!   ";
+constexpr std::string_view kFormWithCrd =
+    "Bernese CRD-datoteka vsebuje le geocentrične koordinate X, Y, Z.   \n"
+    "Izberi geocentrične koordinate ETRS89 ali drug format vhodne datoteke!   ";
+
 std::string_view DayMessage(std::int32_t daysInMonth) {
   switch (daysInMonth) {
     case 31: return kBadDay31;
@@ -94,6 +101,14 @@ std::optional<std::string_view> ValidateRunSettings(const RunSettings& settings,
   if (settings.inputKind == InputKind::None) return kNoFile;
   if (settings.velocitySource == VelocitySource::FromFile && settings.inputKind == InputKind::Xyz)
     return kVelocitiesWithXyz;
+  // The forms of ETRS89 coordinates other than X, Y, Z (their heights count only there).
+  const EtrsForm form = settings.etrsForm;
+  if (!form.IsGeocentric()) {
+    const bool national =
+        form.coordinates == EtrsCoordinates::Tm || form.height == EtrsHeight::Svs2010;
+    if (national && settings.etrsRealization != EtrsRealization::D96_17) return kFormWithD17;
+    if (settings.inputKind == InputKind::Crd) return kFormWithCrd;
+  }
   return std::nullopt;
 }
 

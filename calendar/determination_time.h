@@ -24,7 +24,9 @@ struct DeterminationTime {
 // Gregorian rule from 1582 on, Julian rule before.
 bool IsLeapYear(std::int32_t year);
 
-// Runs the eleven checks in order; gives the message (UTF-8) of the first that fails.
+// Runs the eleven checks in order, then those of the ETRS89 form (D96/TM and SVS2010 heights
+// only with D96-17, a Bernese CRD file only geocentric); gives the message (UTF-8) of the
+// first that fails.
 std::optional<std::string_view> ValidateRunSettings(const RunSettings& settings,
                                                     const DeterminationTime& time);
 

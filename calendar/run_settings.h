@@ -17,6 +17,7 @@ struct RunSettings {
   ItrsRealization itrsRealization = ItrsRealization::None;
   Direction direction = Direction::None;
   VelocitySource velocitySource = VelocitySource::ZeroInEtrf2000;
+  EtrsForm etrsForm;  // the form of the ETRS89 coordinates; geocentric unless chosen
   std::string inputPath;  // as the system gives it; used to open files, never converted
   std::string inputName;  // file-name part, Windows-1250, upper case; used in texts
 };

@@ -33,11 +33,22 @@ void AppendLine(std::string& out, std::string_view text) {
 }  // namespace
 
 void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
-                     Direction direction, FrameSelector selector) {
+                     Direction direction, FrameSelector selector, EtrsCoordinates coordinates) {
   const bool isEtrsFrame = static_cast<int>(direction) == static_cast<int>(selector);
   if (isEtrsFrame) {
-    out.append(etrs == EtrsRealization::D96_17 ? "ETRS89 D96-17/XYZ"
-                                               : "ETRS89 D17/XYZ (ETRF2000/XYZ)");
+    const std::string_view form = coordinates == EtrsCoordinates::Geographic ? "/GEO"
+                                  : coordinates == EtrsCoordinates::Tm       ? "/TM"
+                                                                             : "/XYZ";
+    if (etrs == EtrsRealization::D96_17) {
+      out.append("ETRS89 D96-17");
+      out.append(form);
+    } else {
+      out.append("ETRS89 D17");
+      out.append(form);
+      out.append(" (ETRF2000");
+      out.append(form);
+      out.append(")");
+    }
     return;
   }
   out.append(ItrsName(itrs));

@@ -10,9 +10,11 @@ namespace koravin {
 
 enum class FrameSelector : int { Source = 1, Target = 2 };
 
-// Appends the label of the source or target frame, without a line end.
+// Appends the label of the source or target frame, without a line end. The ETRS89 frame
+// names the form of its coordinates: "/XYZ", "/GEO" (latitude, longitude) or "/TM" (D96/TM).
 void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
-                     Direction direction, FrameSelector selector);
+                     Direction direction, FrameSelector selector,
+                     EtrsCoordinates coordinates = EtrsCoordinates::Geocentric);
 
 // Appends the procedure lines, each ending with "\r\n"; the epoch t is written with
 // exactly three decimals and a decimal point.

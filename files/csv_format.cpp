@@ -145,8 +145,13 @@ const CsvLine& CsvLineReader::Read(std::string_view text, std::uint64_t lineNumb
 
 void FormatCsvHeaderLine(std::string& out, const CsvLine& line, char separator,
                          bool velocitiesFromFile) {
+  FormatCsvHeaderLine(out, line, separator, velocitiesFromFile, {"X", "Y", "Z"});
+}
+
+void FormatCsvHeaderLine(std::string& out, const CsvLine& line, char separator,
+                         bool velocitiesFromFile, const std::array<std::string_view, 3>& titles) {
   out.append(line.name);
-  for (const char* title : {"X", "Y", "Z"}) {
+  for (const std::string_view title : titles) {
     AppendSeparator(out, separator);
     out.append(title);
   }
@@ -164,12 +169,19 @@ void FormatCsvHeaderLine(std::string& out, const CsvLine& line, char separator,
 
 void FormatCsvPointLine(std::string& out, const CsvLine& line, const PointState& point,
                         char separator, bool velocitiesFromFile, DecimalMark mark) {
+  FormatCsvPointLine(out, line, point, separator, velocitiesFromFile, PositionNotation{mark});
+}
+
+void FormatCsvPointLine(std::string& out, const CsvLine& line, const PointState& point,
+                        char separator, bool velocitiesFromFile,
+                        const PositionNotation& notation) {
+  const DecimalMark mark = notation.mark;
   out.append(line.name);
   const double coordinates[] = {point.X, point.Y, point.Z};
   const std::string_view coordinateTexts[] = {line.x, line.y, line.z};
   for (std::size_t i = 0; i < 3; ++i) {
     AppendSeparator(out, separator);
-    WriteNumberOrText(out, coordinates[i], mark, coordinateTexts[i]);
+    WritePositionNumber(out, coordinates[i], notation, i, coordinateTexts[i]);
   }
   if (velocitiesFromFile) {
     const double velocities[] = {point.VX, point.VY, point.VZ};

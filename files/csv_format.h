@@ -16,6 +16,7 @@
 
 #include "engine/point_state.h"
 #include "files/number_text.h"
+#include "files/position_notation.h"
 
 namespace koravin {
 
@@ -110,10 +111,18 @@ class CsvLineReader {
 // and the rest, joined by the separator.
 void FormatCsvHeaderLine(std::string& out, const CsvLine& line, char separator,
                          bool velocitiesFromFile);
+// The same with the position titles `titles` (PositionTitles of the output's form).
+void FormatCsvHeaderLine(std::string& out, const CsvLine& line, char separator,
+                         bool velocitiesFromFile, const std::array<std::string_view, 3>& titles);
 // Appends a point line without its line end: name, the numbers of `point` in the form of
 // WriteNumber with `mark` (a value that is not finite as its text in `line`), and the
 // rest, joined by the separator.
 void FormatCsvPointLine(std::string& out, const CsvLine& line, const PointState& point,
                         char separator, bool velocitiesFromFile, DecimalMark mark);
+// The same with the position in `notation` (a geographic or D96/TM form); the velocities
+// in the form of WriteNumber with the notation's mark.
+void FormatCsvPointLine(std::string& out, const CsvLine& line, const PointState& point,
+                        char separator, bool velocitiesFromFile,
+                        const PositionNotation& notation);
 
 }  // namespace koravin

@@ -63,12 +63,18 @@ const TxtLine& TxtLineReader::Read(std::string_view text) {
 
 void FormatTxtPointLine(std::string& out, const TxtLine& line, const PointState& point,
                         bool velocitiesFromFile, DecimalMark mark) {
+  FormatTxtPointLine(out, line, point, velocitiesFromFile, PositionNotation{mark});
+}
+
+void FormatTxtPointLine(std::string& out, const TxtLine& line, const PointState& point,
+                        bool velocitiesFromFile, const PositionNotation& notation) {
+  const DecimalMark mark = notation.mark;
   out.append(line.name);
   const double coordinates[] = {point.X, point.Y, point.Z};
   const std::string_view coordinateTexts[] = {line.x, line.y, line.z};
   for (std::size_t i = 0; i < 3; ++i) {
     out.push_back(' ');
-    WriteNumberOrText(out, coordinates[i], mark, coordinateTexts[i]);
+    WritePositionNumber(out, coordinates[i], notation, i, coordinateTexts[i]);
   }
   if (velocitiesFromFile) {
     const double velocities[] = {point.VX, point.VY, point.VZ};

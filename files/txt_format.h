@@ -10,6 +10,7 @@
 
 #include "engine/point_state.h"
 #include "files/number_text.h"
+#include "files/position_notation.h"
 
 namespace koravin {
 
@@ -53,6 +54,10 @@ class TxtLineReader {
 // further attribute unchanged, all joined by single blanks.
 void FormatTxtPointLine(std::string& out, const TxtLine& line, const PointState& point,
                         bool velocitiesFromFile, DecimalMark mark);
+// The same with the position in `notation` (a geographic or D96/TM form); the velocities
+// in the form of WriteNumber with the notation's mark.
+void FormatTxtPointLine(std::string& out, const TxtLine& line, const PointState& point,
+                        bool velocitiesFromFile, const PositionNotation& notation);
 
 enum class SingleByteCheck {
   SingleByte,   // no zero byte anywhere

@@ -36,6 +36,20 @@ XyzLineSort ReadXyzLine(std::string_view line, bool semicolonsSeparate, std::str
   return XyzLineSort::Point;
 }
 
+void AppendXyzLine(std::string& out, const PointState& point, char separator,
+                   const PositionNotation& notation, const XyzLine* asRead) {
+  if (!notation.fixed) {
+    AppendXyzLine(out, point, separator, notation.mark, asRead);
+    return;
+  }
+  WritePositionNumber(out, point.X, notation, 0, asRead != nullptr ? asRead->x : std::string_view());
+  out += separator;
+  WritePositionNumber(out, point.Y, notation, 1, asRead != nullptr ? asRead->y : std::string_view());
+  out += separator;
+  WritePositionNumber(out, point.Z, notation, 2, asRead != nullptr ? asRead->z : std::string_view());
+  out += "\r\n";
+}
+
 void AppendXyzLine(std::string& out, const PointState& point, char separator, DecimalMark mark,
                    const XyzLine* asRead) {
   WriteNumberOrText(out, point.X, mark, asRead != nullptr ? asRead->x : std::string_view());

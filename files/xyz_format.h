@@ -8,6 +8,7 @@
 
 #include "engine/point_state.h"
 #include "files/number_text.h"
+#include "files/position_notation.h"
 
 namespace koravin {
 
@@ -38,5 +39,8 @@ XyzLineSort ReadXyzLine(std::string_view line, bool semicolonsSeparate, std::str
 // `asRead`, a value that is not finite is written as its word in that line.
 void AppendXyzLine(std::string& out, const PointState& point, char separator, DecimalMark mark,
                    const XyzLine* asRead = nullptr);
+// The same with the three numbers in `notation` (a geographic or D96/TM form).
+void AppendXyzLine(std::string& out, const PointState& point, char separator,
+                   const PositionNotation& notation, const XyzLine* asRead = nullptr);
 
 }  // namespace koravin

@@ -50,16 +50,17 @@ KindEnd ProcessCsvFile(RunContext& context) {
         break;
       case CsvLineKind::Header:
         outputLine.clear();
-        FormatCsvHeaderLine(outputLine, line, format.separator, velocitiesFromFile);
+        FormatCsvHeaderLine(outputLine, line, format.separator, velocitiesFromFile,
+                            PositionTitles(context.OutputForm()));
         outputLine.append("\r\n");
         output.Write(outputLine);
         break;
       case CsvLineKind::Point: {
         PointState point = line.point;
-        context.HandlePoint(point, true, OutsideTextsOf(line));
+        const bool transformed = context.HandlePoint(point, true, OutsideTextsOf(line));
         outputLine.clear();
         FormatCsvPointLine(outputLine, line, point, format.separator, velocitiesFromFile,
-                           format.mark);
+                           context.Notation(transformed));
         outputLine.append("\r\n");
         output.Write(outputLine);
         break;

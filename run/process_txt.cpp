@@ -85,9 +85,10 @@ KindEnd ProcessTxtFile(RunContext& context) {
       ++context.counters.badLineCount;
     } else if (line.kind == TxtLineKind::Point) {
       PointState point = line.point;
-      context.HandlePoint(point, true, OutsideTextsOf(line));
+      const bool transformed = context.HandlePoint(point, true, OutsideTextsOf(line));
       outputLine.clear();
-      FormatTxtPointLine(outputLine, line, point, velocitiesFromFile, mark);
+      FormatTxtPointLine(outputLine, line, point, velocitiesFromFile,
+                         context.Notation(transformed));
       outputLine.append("\r\n");
       output.Write(outputLine);
     }

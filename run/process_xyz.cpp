@@ -53,9 +53,9 @@ KindEnd ProcessXyzFile(RunContext& context) {
         outside.y = line.y;
         outside.z = line.z;
         outside.lineNumber = input.LineNumber();
-        context.HandlePoint(line.point, false, outside);
         text.clear();
-        AppendXyzLine(text, line.point, separator, context.decimalMark, &line);
+        AppendXyzLine(text, line.point, separator,
+                      context.Notation(context.HandlePoint(line.point, false, outside)), &line);
         output.Write(text);
         break;
     }

@@ -44,6 +44,45 @@ SummaryForms FormsOf(CountFormKind form) {
   return {"Transformiranih je bilo ", "je bilo ", "so", "ih"};
 }
 
+// The heights of an ETRS89 frame in a geographic or D96/TM form, after its label.
+void AppendHeights(std::string& out, EtrsForm form) {
+  if (form.IsGeocentric()) return;
+  out += form.height == EtrsHeight::Svs2010
+             ? KORAVIN_TEXT(", normalne višine SVS2010 (SLO-VRP2016/Koper, (c) GURS, CC BY 4.0)")
+             : KORAVIN_TEXT(", elipsoidne višine (GRS80)");
+}
+
+// The steps between the form of the ETRS89 coordinates and X, Y, Z on GRS80: before the
+// frame steps from ETRS89, after them to ETRS89. Each line ends with CR LF.
+void AppendFormSteps(std::string& out, EtrsForm form, Direction direction) {
+  if (form.IsGeocentric()) return;
+  const bool tm = form.coordinates == EtrsCoordinates::Tm;
+  const bool svs2010 = form.height == EtrsHeight::Svs2010;
+  if (direction == Direction::EtrsToItrs) {
+    if (tm) {
+      out += KORAVIN_TEXT(" - inverzna kartografska projekcija D96/TM: e, n --> fi, lambda (GRS80)");
+      out += "\r\n";
+    }
+    if (svs2010) {
+      out += KORAVIN_TEXT(" - pretvorba višin: normalne H (SVS2010) --> elipsoidne h = H + N "
+                          "(SLO-VRP2016/Koper)");
+      out += "\r\n";
+    }
+    out += " - pretvorba koordinat: fi, lambda, h --> X, Y, Z (GRS80)\r\n";
+    return;
+  }
+  out += " - pretvorba koordinat: X, Y, Z --> fi, lambda, h (GRS80)\r\n";
+  if (svs2010) {
+    out += KORAVIN_TEXT(" - pretvorba višin: elipsoidne h --> normalne H = h - N "
+                        "(SVS2010, SLO-VRP2016/Koper)");
+    out += "\r\n";
+  }
+  if (tm) {
+    out += KORAVIN_TEXT(" - kartografska projekcija D96/TM: fi, lambda --> e, n (GRS80)");
+    out += "\r\n";
+  }
+}
+
 }  // namespace
 
 void AppendDate(std::string& out, int day, int month, int year) {
@@ -100,13 +139,17 @@ bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationT
   }
   EndLine();
 
+  const EtrsForm form = settings.etrsForm;
+  const bool fromEtrs = settings.direction == Direction::EtrsToItrs;
   line_ += KORAVIN_TEXT("Izvorni referenčni koordinatni sistem: ");
   WriteFrameLabel(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
-                  FrameSelector::Source);
+                  FrameSelector::Source, form.coordinates);
+  if (fromEtrs) AppendHeights(line_, form);
   EndLine();
   line_ += KORAVIN_TEXT("Ciljni referenčni koordinatni sistem:  ");
   WriteFrameLabel(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
-                  FrameSelector::Target);
+                  FrameSelector::Target, form.coordinates);
+  if (!fromEtrs) AppendHeights(line_, form);
   EndLine();
   EndLine();
 
@@ -134,8 +177,10 @@ bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationT
   line_ += KORAVIN_TEXT("Postopek izračuna koordinat:");
   EndLine();
   // The procedure lines come with their own line ends.
+  if (fromEtrs) AppendFormSteps(line_, form, settings.direction);
   WriteProcedure(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
                  time.epoch);
+  if (!fromEtrs) AppendFormSteps(line_, form, settings.direction);
   file_.Write(line_);
   file_.Flush();
   line_.clear();

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/domain.h"
+#include "engine/etrs_form.h"
 #include "engine/transform.h"
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
@@ -39,7 +40,13 @@ std::string_view CountEnding(CountFormKind form) {
 
 std::string MakeTargetSuffix(const RunSettings& settings) {
   if (settings.direction == Direction::ItrsToEtrs) {
-    return settings.etrsRealization == EtrsRealization::D96_17 ? "_D96-17" : "_D17";
+    std::string suffix = settings.etrsRealization == EtrsRealization::D96_17 ? "_D96-17" : "_D17";
+    // Another form of the same points gets a name of its own, never a geocentric output's.
+    const EtrsForm form = settings.etrsForm;
+    if (form.coordinates == EtrsCoordinates::Geographic) suffix += "_GEO";
+    if (form.coordinates == EtrsCoordinates::Tm) suffix += "_TM";
+    if (!form.IsGeocentric() && form.height == EtrsHeight::Svs2010) suffix += "_SVS2010";
+    return suffix;
   }
   std::string suffix = "_";
   suffix += ItrsName(settings.itrsRealization);
@@ -61,6 +68,32 @@ constexpr char kFolderSeparator = '/';
 
 bool LastIs(const std::string& text, char lower) {
   return !text.empty() && (text.back() == lower || text.back() == lower - ('a' - 'A'));
+}
+
+// The position of `point`, three numbers in `form`, as geocentric X, Y, Z in `geocentric`
+// (its velocities untouched). False when the form has no point there or the point lies
+// outside the domain, tested on its geodetic coordinates as they stand.
+bool GeocentricFromForm(EtrsForm form, const PointState& point, PointState& geocentric) {
+  const std::optional<GeodeticPoint> geodetic =
+      GeodeticFromForm(form, {point.X, point.Y, point.Z});
+  if (!geodetic || !IsGeodeticInDomain(*geodetic)) return false;
+  const CartesianPoint cartesian = CartesianFromGeodetic(*geodetic);
+  geocentric.X = cartesian.X;
+  geocentric.Y = cartesian.Y;
+  geocentric.Z = cartesian.Z;
+  return true;
+}
+
+// The position of `point` as its three numbers in `form`; false, the point unchanged, where
+// the form has no value.
+bool FormFromGeocentric(EtrsForm form, PointState& point) {
+  const std::optional<FormNumbers> numbers =
+      FormFromGeodetic(form, GeodeticFromCartesian(point.X, point.Y, point.Z));
+  if (!numbers) return false;
+  point.X = (*numbers)[0];
+  point.Y = (*numbers)[1];
+  point.Z = (*numbers)[2];
+  return true;
 }
 
 }  // namespace
@@ -121,7 +154,10 @@ RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suff
 }
 
 RunContext::RunContext(Session& session_, Host& host_, const RunIo& io_)
-    : session(session_), host(host_), io(io_), now(host_.Now()) {}
+    : session(session_), host(host_), io(io_), now(host_.Now()) {
+  const RunSettings& settings = session.settings;
+  (settings.direction == Direction::ItrsToEtrs ? outputForm_ : inputForm_) = settings.etrsForm;
+}
 
 void RunContext::ShowError(std::string_view text) {
   host.ShowMessage(" Napaka", text, MessageIcon::Error);
@@ -364,19 +400,25 @@ void RunContext::ShowCannotRead(std::string_view displayName) {
 bool RunContext::HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {
   ++counters.pointCount;
   // Both checks are made so that a point failing both is listed twice, position first.
-  const bool positionInside = IsInDomain(point);
+  request_.point = point;
+  bool positionInside = inputForm_.IsGeocentric()
+                            ? IsInDomain(point)
+                            : GeocentricFromForm(inputForm_, point, request_.point);
   const bool velocityPlausible = !testVelocities || IsVelocityPlausible(point);
   if (positionInside && velocityPlausible) {
     const RunSettings& settings = session.settings;
-    request_.point = point;
     request_.etrs = settings.etrsRealization;
     request_.itrs = settings.itrsRealization;
     request_.direction = settings.direction;
     request_.referenceEpoch = D17Epoch;
     request_.epoch = session.time.epoch;
     request_.velocitySource = settings.velocitySource;
-    point = TransformPoint(request_);
-    return true;
+    PointState result = TransformPoint(request_);
+    if (outputForm_.IsGeocentric() || FormFromGeocentric(outputForm_, result)) {
+      point = result;
+      return true;
+    }
+    positionInside = false;  // the output's form has no value there
   }
 
   const InputKind kind = session.settings.inputKind;

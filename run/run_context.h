@@ -11,6 +11,7 @@
 #include "files/line_reader.h"
 #include "files/number_text.h"
 #include "files/output_file.h"
+#include "files/position_notation.h"
 #include "platform/host.h"
 #include "platform/safe_file.h"
 #include "run/report.h"
@@ -145,7 +146,18 @@ class RunContext {
   // the velocities; both pass: the point is replaced by its transformation. Otherwise it
   // keeps its values, outsideCount + 1, and the report gets the heading (first time) and a
   // line per failed check. pointCount + 1 in every case. True when transformed.
+  // The position is read and written in the run's forms: a position in the geographic or
+  // D96/TM form where that form has no point (SVS2010 outside the grid, D96/TM beyond its
+  // zone) lies outside the domain, and so does a transformed point whose output form has
+  // no value there: it keeps the values read.
   bool HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts);
+  // How a point's position is written once HandlePoint has said whether it was transformed:
+  // in the output's form, or as read in the input's form; with the run's decimal mark.
+  PositionNotation Notation(bool transformed) const {
+    return PositionNotation::Of(transformed ? outputForm_ : inputForm_, decimalMark);
+  }
+  // The form of the positions written: the ETRS89 form from ITRS, geocentric to ITRS.
+  EtrsForm OutputForm() const { return outputForm_; }
 
  private:
   // Takes the lock of the outputs' folder for the renames; false (outputs dropped, message
@@ -157,6 +169,10 @@ class RunContext {
   const std::string* FailedOutputName() const;
 
   TransformRequest request_;  // frames, direction, epochs and velocity source of the run
+  // The forms of the positions read and written: the settings' ETRS89 form on the ETRS89
+  // side, geocentric on the ITRS side.
+  EtrsForm inputForm_;
+  EtrsForm outputForm_;
   FolderLock lock_;
   bool interrupted_ = false;
 };

@@ -53,6 +53,12 @@ constexpr const char* kNoFile = "Izberi datoteko za transformacijo!   ";
 constexpr const char* kXyzVelocities =
     "Uporaba danih vektorjev hitrosti pri transformaciji XYZ-datoteke ni predvidena.   \n"
     "Izberi drug format vhodne datoteke ali drugačen tip vektorjev hitrosti!   ";
+constexpr const char* kFormWithD17 =
+    "Koordinate D96/TM in normalne višine SVS2010 so določene le v realizaciji D96-17.   \n"
+    "Izberi realizacijo D96-17 ali drugo obliko koordinat oziroma višin ETRS89!   ";
+constexpr const char* kFormWithCrd =
+    "Bernese CRD-datoteka vsebuje le geocentrične koordinate X, Y, Z.   \n"
+    "Izberi geocentrične koordinate ETRS89 ali drug format vhodne datoteke!   ";
 
 RunSettings ReadySettings() {
   RunSettings settings;
@@ -84,6 +90,30 @@ void XyzWithFileVelocities(RunSettings& s) {
   s.velocitySource = VelocitySource::FromFile;
 }
 void CsvWithFileVelocities(RunSettings& s) { s.velocitySource = VelocitySource::FromFile; }
+void TmWithD17(RunSettings& s) {
+  s.etrsRealization = EtrsRealization::D17;
+  s.etrsForm = {EtrsCoordinates::Tm, EtrsHeight::Ellipsoidal};
+}
+void Svs2010WithD17(RunSettings& s) {
+  s.etrsRealization = EtrsRealization::D17;
+  s.etrsForm = {EtrsCoordinates::Geographic, EtrsHeight::Svs2010};
+}
+void GeographicWithD17(RunSettings& s) {
+  s.etrsRealization = EtrsRealization::D17;
+  s.etrsForm = {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal};
+}
+void GeocentricSvs2010WithD17(RunSettings& s) {  // heights count only beside phi, lambda or e, n
+  s.etrsRealization = EtrsRealization::D17;
+  s.etrsForm = {EtrsCoordinates::Geocentric, EtrsHeight::Svs2010};
+}
+void TmWithCrd(RunSettings& s) {
+  s.inputKind = InputKind::Crd;
+  s.etrsForm = {EtrsCoordinates::Tm, EtrsHeight::Svs2010};
+}
+void TmWithD17NoFile(RunSettings& s) {
+  TmWithD17(s);
+  s.inputKind = InputKind::None;
+}
 void NothingChosen(RunSettings& s) {
   s = RunSettings{};
   s.velocitySource = VelocitySource::FromFile;
@@ -167,7 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoFileAfterTime", NoFile, At(2021, 5, 5, 24), kHour},
         CheckCase{"XyzWithVelocities", XyzWithFileVelocities, At(2021, 5, 5), kXyzVelocities},
         CheckCase{"XyzAfterDate", XyzWithFileVelocities, At(2021, 2, 30), kDay28},
-        CheckCase{"CsvWithVelocities", CsvWithFileVelocities, At(2021, 5, 5), nullptr}),
+        CheckCase{"CsvWithVelocities", CsvWithFileVelocities, At(2021, 5, 5), nullptr},
+        // The form of the ETRS89 coordinates, after every other check.
+        CheckCase{"TmWithD17", TmWithD17, At(2021, 5, 5), kFormWithD17},
+        CheckCase{"Svs2010WithD17", Svs2010WithD17, At(2021, 5, 5), kFormWithD17},
+        CheckCase{"GeographicWithD17", GeographicWithD17, At(2021, 5, 5), nullptr},
+        CheckCase{"GeocentricSvs2010WithD17", GeocentricSvs2010WithD17, At(2021, 5, 5), nullptr},
+        CheckCase{"TmWithCrd", TmWithCrd, At(2021, 5, 5), kFormWithCrd},
+        CheckCase{"TmWithD17AfterDate", TmWithD17, At(2021, 2, 30), kDay28},
+        CheckCase{"TmWithD17AfterFile", TmWithD17NoFile, At(2021, 5, 5), kNoFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsLeapYear, GregorianFrom1582JulianBefore) {

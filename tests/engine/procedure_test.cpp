@@ -111,5 +111,32 @@ TEST(WriteFrameLabel, SourceAndTargetChangePlacesWithTheDirection) {
   }
 }
 
+// The ETRS89 frame names the form of its coordinates; the ITRS frame is always X, Y, Z.
+TEST(WriteFrameLabel, NamesTheFormOfTheEtrsCoordinates) {
+  const struct {
+    EtrsRealization etrs;
+    Direction direction;
+    EtrsCoordinates coordinates;
+    const char* source;
+    const char* target;
+  } cases[] = {
+      {kD96, kToItrs, EtrsCoordinates::Tm, "ETRS89 D96-17/TM", "ITRF2014/XYZ"},
+      {kD96, kToEtrs, EtrsCoordinates::Tm, "ITRF2014/XYZ", "ETRS89 D96-17/TM"},
+      {kD96, kToItrs, EtrsCoordinates::Geographic, "ETRS89 D96-17/GEO", "ITRF2014/XYZ"},
+      {kD17, kToEtrs, EtrsCoordinates::Geographic, "ITRF2014/XYZ",
+       "ETRS89 D17/GEO (ETRF2000/GEO)"},
+      {kD17, kToItrs, EtrsCoordinates::Geocentric, "ETRS89 D17/XYZ (ETRF2000/XYZ)",
+       "ITRF2014/XYZ"},
+  };
+  for (const auto& c : cases) {
+    std::string source;
+    std::string target;
+    WriteFrameLabel(source, c.etrs, k2014, c.direction, FrameSelector::Source, c.coordinates);
+    WriteFrameLabel(target, c.etrs, k2014, c.direction, FrameSelector::Target, c.coordinates);
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(target, c.target);
+  }
+}
+
 }  // namespace
 }  // namespace koravin

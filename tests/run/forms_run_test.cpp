@@ -1,0 +1,362 @@
+// Runs with the ETRS89 side in the geographic or the D96/TM form, with ellipsoidal or SVS2010
+// heights: golden outputs and reports of every form in both directions (tests/data/forms;
+// KORAVIN_UPDATE_GOLDEN=1 rewrites them after a deliberate change), agreement with PROJ, the
+// points where a form has no value, the names, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/number_text.h"
+#include "run/run.h"
+#include "run/run_context.h"
+#include "tests/run/run_fixture.h"
+#include "tests/support/case_names.h"
+
+namespace koravin {
+namespace {
+
+using testing::Cp;
+using testing::DataFile;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::WriteBytes;
+
+using Message = testing::ExpectedMessage;
+
+constexpr EtrsForm kGeocentric{};
+constexpr EtrsForm kGeographic{EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal};
+constexpr EtrsForm kGeographicSvs{EtrsCoordinates::Geographic, EtrsHeight::Svs2010};
+constexpr EtrsForm kTm{EtrsCoordinates::Tm, EtrsHeight::Ellipsoidal};
+constexpr EtrsForm kTmSvs{EtrsCoordinates::Tm, EtrsHeight::Svs2010};
+
+void ExpectGolden(const std::string& actualPath, const std::string& goldenName) {
+  const std::string golden = DataFile("forms/" + goldenName);
+  const std::string actual = ReadBytes(actualPath);
+  if (std::getenv("KORAVIN_UPDATE_GOLDEN") != nullptr) {
+    WriteBytes(golden, actual);
+    return;
+  }
+  EXPECT_EQ(actual, ReadBytes(golden)) << goldenName;
+}
+
+// The numbers of the words of a line (the decimal comma read as a point).
+std::vector<double> NumbersOf(const std::string& line) {
+  std::vector<double> numbers;
+  std::istringstream words(line);
+  std::string word;
+  while (words >> word) numbers.push_back(ParseNumber(word));
+  return numbers;
+}
+
+std::vector<std::string> LinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A table of data/forms: rows of words, '#' lines left out.
+std::vector<std::vector<std::string>> ReferenceRows(const std::string& name) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : LinesOf(ReadBytes(DataFile("forms/" + name)))) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    std::string word;
+    while (words >> word) row.push_back(word);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+class FormsRun : public testing::RunTest {
+ protected:
+  // Chooses `name` (a copy of data/forms/`name`) and sets the run: `etrs`, the direction,
+  // the form; ITRF2014, 1 July 2021 12:00:00.
+  void Choose(const std::string& name, EtrsRealization etrs, Direction direction,
+              EtrsForm form, bool velocitiesFromFile = false) {
+    input_ = ReadBytes(DataFile("forms/" + name));
+    inputPath_ = Input(name, input_, velocitiesFromFile);
+    session_.settings.etrsRealization = etrs;
+    session_.settings.direction = direction;
+    session_.settings.etrsForm = form;
+  }
+
+  std::string input_;
+  std::string inputPath_;
+};
+
+struct GoldenCase {
+  const char* input;
+  EtrsRealization etrs;
+  Direction direction;
+  EtrsForm form;
+  bool velocitiesFromFile;
+  const char* output;  // and its report beside it
+  std::vector<Message> messages;
+  friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.output; }
+};
+
+class FormsGolden : public FormsRun, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(FormsGolden, OutputAndReport) {
+  const GoldenCase& c = GetParam();
+  Choose(c.input, c.etrs, c.direction, c.form, c.velocitiesFromFile);
+
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+
+  const std::string output = c.output;
+  ExpectGolden(folder_.File(output), output);
+  ExpectGolden(folder_.File(output.substr(0, output.size() - 4) + ".rep"),
+               output.substr(0, output.size() - 4) + ".rep");
+  EXPECT_EQ(ReadBytes(inputPath_), input_);  // the input is only read
+  ExpectMessages(c.messages);
+}
+
+std::string Notice(const std::string& output) {
+  return "Transformirana datoteka " + output + " je v isti mapi kot izvorna datoteka.   ";
+}
+
+std::string OutsideNotice(int count, const std::string& report) {
+  const std::string counted = count == 1   ? "je točka"
+                              : count == 2 ? "sta 2 točki"
+                              : count <= 4 ? "so " + std::to_string(count) + " točke"
+                                           : "je " + std::to_string(count) + " točk";
+  return "V vhodni datoteki " + counted +
+         " zunaj definicijskega območja transformacije. Glej datoteko " + report + "!   ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormBothDirections, FormsGolden,
+    ::testing::Values(
+        // ITRS -> ETRS89. The geocentric run of the same points is the reference the forms
+        // are checked against (PROJ, below); the header line is the geocentre.
+        GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeocentric,
+                   false, "itrs_D96-17.xyz",
+                   {{" Obvestilo", OutsideNotice(1, "ITRS_D96-17.rep")},
+                    {" Obvestilo", Notice("ITRS_D96-17.XYZ")}}},
+        // Vienna (outside the grid) and Madrid (beyond D96/TM's zone) are copied as read.
+        GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kTmSvs, false,
+                   "itrs_D96-17_TM_SVS2010.xyz",
+                   {{" Obvestilo", OutsideNotice(3, "ITRS_D96-17_TM_SVS2010.rep")},
+                    {" Obvestilo", Notice("ITRS_D96-17_TM_SVS2010.XYZ")}}},
+        GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeographic,
+                   false, "itrs_D96-17_GEO.xyz",
+                   {{" Obvestilo", OutsideNotice(1, "ITRS_D96-17_GEO.rep")},
+                    {" Obvestilo", Notice("ITRS_D96-17_GEO.XYZ")}}},
+        GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeographicSvs,
+                   false, "itrs_D96-17_GEO_SVS2010.xyz",
+                   {{" Obvestilo", OutsideNotice(3, "ITRS_D96-17_GEO_SVS2010.rep")},
+                    {" Obvestilo", Notice("ITRS_D96-17_GEO_SVS2010.XYZ")}}},
+        // Header titles of the form, geocentric velocities, a velocity beyond 1 m/yr, Madrid.
+        GoldenCase{"itrs.csv", EtrsRealization::D96_17, Direction::ItrsToEtrs, kTm, true,
+                   "itrs_D96-17_TM.csv",
+                   {{" Obvestilo", OutsideNotice(2, "ITRS_D96-17_TM.rep")},
+                    {" Obvestilo", Notice("ITRS_D96-17_TM.CSV")}}},
+        // ETRS89 -> ITRS. Decimal commas, a header read as the point (0, 0, 0), Vienna
+        // outside the grid, a short line.
+        GoldenCase{"tm.txt", EtrsRealization::D96_17, Direction::EtrsToItrs, kTmSvs, false,
+                   "tm_ITRF2014.txt",
+                   {{" Opozorilo", "V vhodni datoteki je vrstica z neustreznim številom "
+                                   "elementov!   "},
+                    {" Obvestilo", OutsideNotice(2, "TM_ITRF2014.rep")},
+                    {" Obvestilo", Notice("TM_ITRF2014.TXT")}}},
+        GoldenCase{"tm_h.asc", EtrsRealization::D96_17, Direction::EtrsToItrs, kTm, false,
+                   "tm_h_ITRF2014.asc",
+                   {{" Obvestilo", OutsideNotice(1, "TM_H_ITRF2014.rep")},
+                    {" Obvestilo", Notice("TM_H_ITRF2014.ASC")}}},
+        // D17 in the geographic form; a header, a point beyond 82 deg N.
+        GoldenCase{"geo.csv", EtrsRealization::D17, Direction::EtrsToItrs, kGeographic, false,
+                   "geo_ITRF2014.csv",
+                   {{" Obvestilo", OutsideNotice(1, "GEO_ITRF2014.rep")},
+                    {" Obvestilo", Notice("GEO_ITRF2014.CSV")}}},
+        GoldenCase{"geo_h.prn", EtrsRealization::D96_17, Direction::EtrsToItrs, kGeographicSvs,
+                   false, "geo_h_ITRF2014.prn",
+                   {{" Obvestilo", OutsideNotice(1, "GEO_H_ITRF2014.rep")},
+                    {" Obvestilo", Notice("GEO_H_ITRF2014.PRN")}}}),
+    [](const ::testing::TestParamInfo<GoldenCase>& info) {
+      return testing::NameFromText(info.param.output);
+    });
+
+// From ITRS: the geographic and D96/TM outputs agree with PROJ applied to the geocentric
+// output of the same run (itrs_D96-17_proj.txt): phi, lambda within 1e-9 deg, e, n, h, H
+// within 0.1 mm (their 4 decimals round by at most 0.05 mm).
+TEST_F(FormsRun, FromItrsAgreesWithProj) {
+  const auto reference = ReferenceRows("itrs_D96-17_proj.txt");
+  ASSERT_EQ(reference.size(), 6u);
+  const struct {
+    EtrsForm form;
+    const char* output;
+  } runs[] = {{kGeographic, "itrs_D96-17_GEO.xyz"},
+              {kGeographicSvs, "itrs_D96-17_GEO_SVS2010.xyz"},
+              {kTm, "itrs_D96-17_TM.xyz"},
+              {kTmSvs, "itrs_D96-17_TM_SVS2010.xyz"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.output);
+    host_ = RecordingHost();
+    Choose("itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, run.form);
+    ASSERT_EQ(Run(), RunOutcome::Completed);
+    const std::vector<std::string> lines = LinesOf(ReadBytes(folder_.File(run.output)));
+    ASSERT_GE(lines.size(), 7u);
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+      const std::vector<double> got = NumbersOf(lines[i + 1]);  // line 1: the geocentre
+      ASSERT_EQ(got.size(), 3u);
+      const auto& r = reference[i];
+      const bool tm = run.form.coordinates == EtrsCoordinates::Tm;
+      const bool svs = run.form.height == EtrsHeight::Svs2010;
+      if (tm) {
+        EXPECT_NEAR(got[0], ParseNumber(r[3]), 1e-4) << "e of point " << i;
+        EXPECT_NEAR(got[1], ParseNumber(r[4]), 1e-4) << "n of point " << i;
+      } else {
+        EXPECT_NEAR(got[0], ParseNumber(r[0]), 1e-9) << "latitude of point " << i;
+        EXPECT_NEAR(got[1], ParseNumber(r[1]), 1e-9) << "longitude of point " << i;
+      }
+      EXPECT_NEAR(got[2], ParseNumber(svs ? r[5] : r[2]), 1e-4) << "height of point " << i;
+    }
+  }
+}
+
+// To ITRS: the run of D96/TM points with SVS2010 heights agrees with the geocentric run of
+// the same points turned into X, Y, Z by PROJ (tm_proj.txt), within 0.1 mm.
+TEST_F(FormsRun, ToItrsAgreesWithProj) {
+  Choose("tm.txt", EtrsRealization::D96_17, Direction::EtrsToItrs, kTmSvs);
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+  std::vector<std::vector<double>> fromForm;
+  for (const std::string& line : LinesOf(ReadBytes(folder_.File("tm_ITRF2014.txt")))) {
+    std::istringstream words(line);
+    std::string name, x, y, z;
+    words >> name >> x >> y >> z;
+    if (name == "GSR1" || name == "KOPE" || name == "MARI" || name == "MURS" || name == "TRIG") {
+      fromForm.push_back({ParseNumber(x), ParseNumber(y), ParseNumber(z)});
+    }
+  }
+
+  std::string geocentric;
+  for (const auto& row : ReferenceRows("tm_proj.txt")) {
+    geocentric += row[0] + " " + row[1] + " " + row[2] + " " + row[3] + "\r\n";
+  }
+  host_ = RecordingHost();
+  Input("xyz.txt", geocentric);
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+  const std::vector<std::string> lines = LinesOf(ReadBytes(folder_.File("xyz_ITRF2014.txt")));
+  ASSERT_EQ(lines.size(), fromForm.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<double> got = NumbersOf(lines[i].substr(lines[i].find(' ')));
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(fromForm[i][k], got[k], 1e-4) << "point " << i << ", coordinate " << k;
+    }
+  }
+}
+
+// Every form gets a name of its own beside the geocentric output and one another.
+TEST(FormsRunNames, TheTargetSuffixTellsTheForm) {
+  const struct {
+    EtrsRealization etrs;
+    Direction direction;
+    EtrsForm form;
+    const char* suffix;
+  } cases[] = {
+      {EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeocentric, "_D96-17"},
+      {EtrsRealization::D96_17, Direction::ItrsToEtrs,
+       {EtrsCoordinates::Geocentric, EtrsHeight::Svs2010}, "_D96-17"},
+      {EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeographic, "_D96-17_GEO"},
+      {EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeographicSvs, "_D96-17_GEO_SVS2010"},
+      {EtrsRealization::D96_17, Direction::ItrsToEtrs, kTm, "_D96-17_TM"},
+      {EtrsRealization::D96_17, Direction::ItrsToEtrs, kTmSvs, "_D96-17_TM_SVS2010"},
+      {EtrsRealization::D17, Direction::ItrsToEtrs, kGeographic, "_D17_GEO"},
+      // To ITRS the output is geocentric whatever the input's form.
+      {EtrsRealization::D96_17, Direction::EtrsToItrs, kTmSvs, "_ITRF2014"},
+  };
+  for (const auto& c : cases) {
+    RunSettings settings;
+    settings.etrsRealization = c.etrs;
+    settings.itrsRealization = ItrsRealization::Itrf2014;
+    settings.direction = c.direction;
+    settings.etrsForm = c.form;
+    EXPECT_EQ(MakeTargetSuffix(settings), c.suffix);
+  }
+}
+
+// D96/TM and SVS2010 heights belong to D96-17; a Bernese CRD file holds X, Y, Z only.
+TEST_F(FormsRun, RefusedCombinations) {
+  const std::string formWithD17 =
+      "Koordinate D96/TM in normalne višine SVS2010 so določene le v realizaciji D96-17.   \n"
+      "Izberi realizacijo D96-17 ali drugo obliko koordinat oziroma višin ETRS89!   ";
+  const std::string formWithCrd =
+      "Bernese CRD-datoteka vsebuje le geocentrične koordinate X, Y, Z.   \n"
+      "Izberi geocentrične koordinate ETRS89 ali drug format vhodne datoteke!   ";
+  const struct {
+    const char* input;
+    EtrsRealization etrs;
+    Direction direction;
+    EtrsForm form;
+    std::string message;
+  } cases[] = {
+      {"tm.txt", EtrsRealization::D17, Direction::EtrsToItrs, kTm, formWithD17},
+      {"tm.txt", EtrsRealization::D17, Direction::ItrsToEtrs, kTmSvs, formWithD17},
+      {"tm.txt", EtrsRealization::D17, Direction::EtrsToItrs, kGeographicSvs, formWithD17},
+      {"POSTAJE.CRD", EtrsRealization::D96_17, Direction::EtrsToItrs, kGeographic, formWithCrd},
+      {"POSTAJE.CRD", EtrsRealization::D96_17, Direction::ItrsToEtrs, kTmSvs, formWithCrd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    host_ = RecordingHost();
+    const std::string path = Put(c.input, "1 2 3\r\n");
+    session_ = testing::MakeSession(path);
+    session_.settings.etrsRealization = c.etrs;
+    session_.settings.direction = c.direction;
+    session_.settings.etrsForm = c.form;
+    EXPECT_EQ(Run(), RunOutcome::Refused);
+    ExpectMessages({{" Napaka", c.message}});
+  }
+  // Geographic coordinates with ellipsoidal heights work with D17; heights do not count
+  // with X, Y, Z.
+  for (const EtrsForm form : {kGeographic, EtrsForm{EtrsCoordinates::Geocentric,
+                                                    EtrsHeight::Svs2010}}) {
+    host_ = RecordingHost();
+    Choose("geo.csv", EtrsRealization::D17, Direction::EtrsToItrs, form);
+    EXPECT_EQ(Run(), RunOutcome::Completed);
+  }
+  std::vector<std::string> expected = {"POSTAJE.CRD", "geo.csv", "geo_ITRF2014.csv",
+                                       "geo_ITRF2014.rep", "tm.txt"};
+  EXPECT_EQ(FolderContents(), expected) << "a refused run writes nothing";
+}
+
+// A pipe takes the forms too: the same lines as the file run.
+TEST_F(FormsRun, StreamRunWritesTheFileRunsLines) {
+  Choose("tm.txt", EtrsRealization::D96_17, Direction::EtrsToItrs, kTmSvs);
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+  const std::string fileOutput = ReadBytes(folder_.File("tm_ITRF2014.txt"));
+
+  Session session = testing::MakeSession("");
+  ChooseInputStream(session.settings, ".txt");
+  session.settings.etrsForm = kTmSvs;
+  RecordingHost host;
+  RunIo io;
+  io.input = std::tmpfile();
+  io.output = std::tmpfile();
+  ASSERT_NE(io.input, nullptr);
+  ASSERT_NE(io.output, nullptr);
+  std::fwrite(input_.data(), 1, input_.size(), io.input);
+  std::rewind(io.input);
+  EXPECT_EQ(RunTransformation(session, host, io), RunOutcome::Completed);
+  std::rewind(io.output);
+  std::string streamOutput;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, io.output)) > 0) streamOutput.append(buffer, got);
+  std::fclose(io.input);
+  std::fclose(io.output);
+  EXPECT_EQ(streamOutput, fileOutput);
+}
+
+}  // namespace
+}  // namespace koravin
