@@ -7,6 +7,7 @@
 #include "app/qt_host.h"
 #include "app/start_up.h"
 #include "engine/MTRX.h"
+#include "platform/interruption.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(koravin::app::KoravinIcon());
 
   koravin::SetMatrixStopHandler(ShowMatrixStop);
+  // A run past a file-size limit says it could not write instead of ending the program.
+  koravin::TreatFileSizeLimitAsWriteError();
 
   koravin::app::CMyKOLMApp theApp;
   return theApp.Run();

@@ -22,6 +22,8 @@ ConsoleHost::~ConsoleHost() { ClearProgress(); }
 void ConsoleHost::ShowMessage(std::string_view caption, std::string_view text,
                               MessageIcon icon) {
   if (icon == MessageIcon::Information && !showNotices_) return;
+  // A closed pipe ends the run as SIGPIPE ends any program of a pipeline: quietly.
+  if (OutputPipeClosed()) return;
   ClearProgress();
   std::FILE* stream = icon == MessageIcon::Information ? out_ : err_;
   const std::string block = MessageBlock(caption, text);

@@ -140,7 +140,8 @@ constexpr const char* kHelp =
     "         that cannot be written); the other inputs are still run\n"
     "  2      unusable arguments: one line says what is wrong, and nothing runs\n"
     "  128+N  interrupted by signal N: the run it stopped left the earlier outputs as\n"
-    "         they were, and the inputs after it were not run\n"
+    "         they were, and the inputs after it were not run; 141 (SIGPIPE, without a\n"
+    "         message) when the reader of standard output has gone, as with | head\n"
     "\n"
     "Examples:\n"
     "  koravin-cli --date 2021-07-01 --time 12:00 resitve/*.CRD\n"
@@ -352,8 +353,10 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
 
-  // From here on a signal ends the run cleanly instead of killing it mid-write.
+  // From here on a signal ends the run cleanly instead of killing it mid-write, and a
+  // file-size limit fails a write instead of killing the process.
   CatchInterruptions();
+  TreatFileSizeLimitAsWriteError();
   // Standard output of a pipe carries the transformed lines only.
   ConsoleHost host(request.stream ? stderr : stdout, stderr,
                    !request.quiet && IsTerminal(stderr), !request.quiet);

@@ -2,6 +2,8 @@
 // buffer grow, so a line is returned whole up to LongestLine() bytes.
 #include "files/line_reader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/safe_file.h"
@@ -36,7 +38,7 @@ void LineReader::OpenStream(std::FILE* stream) {
 void LineReader::Start() {
   if (buffer_.size() < kReadChunk) buffer_.resize(kReadChunk);
   begin_ = end_ = 0;
-  eof_ = failed_ = finished_ = lineHadZeroByte_ = false;
+  eof_ = failed_ = finished_ = lineHadZeroByte_ = lookAheadFull_ = false;
   lineNumber_ = 0;
 }
 
@@ -57,7 +59,7 @@ bool LineReader::Rewind() {
     if (!keepsRead_) return false;
     keepsRead_ = false;
     begin_ = 0;
-    finished_ = lineHadZeroByte_ = false;
+    finished_ = lineHadZeroByte_ = lookAheadFull_ = false;
     lineNumber_ = 0;
     return !failed_;
   }
@@ -82,7 +84,11 @@ bool LineReader::Fill() {
     begin_ = 0;
     end_ = rest;
   }
-  if (buffer_.size() - end_ < kReadChunk / 2) buffer_.resize(buffer_.size() * 2);
+  // A stream that keeps what it reads grows no further than its look-ahead.
+  if (buffer_.size() - end_ < kReadChunk / 2 && !(keepsRead_ && buffer_.size() >= lookAhead_)) {
+    buffer_.resize(buffer_.size() * 2);
+  }
+  if (!ownsFile_) return FillFromStream();
   const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   end_ += got;
   if (got == 0) {
@@ -91,6 +97,29 @@ bool LineReader::Fill() {
     return false;
   }
   return true;
+}
+
+// A stream is read as its bytes come (fread would wait for a whole buffer); a signal that
+// cuts the wait short is a failed read only when the run is to end.
+bool LineReader::FillFromStream() {
+  while (true) {
+    if (interrupted_ && interrupted_()) break;
+    std::size_t room = buffer_.size() - end_;
+    if (keepsRead_) room = std::min(room, lookAhead_ - end_);
+    const std::ptrdiff_t got = ReadAvailable(file_, buffer_.data() + end_, room);
+    if (got > 0) {
+      end_ += static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (errno != EINTR) break;
+  }
+  eof_ = true;
+  failed_ = true;
+  return false;
 }
 
 bool LineReader::ReadLine(std::string_view& line) {
@@ -112,6 +141,11 @@ bool LineReader::ReadLine(std::string_view& line) {
       // all memory; the caller reports a failed read.
       failed_ = true;
       finished_ = true;
+      return false;
+    }
+    if (keepsRead_ && end_ >= lookAhead_) {
+      // A check pass reads no further; the line is read again after Rewind.
+      lookAheadFull_ = true;
       return false;
     }
     if (!Fill()) {

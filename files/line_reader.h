@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,14 @@ class LineReader {
   // Reads a stream the reader does not own (standard input), which cannot be read twice:
   // every byte read is kept in memory until the first Rewind, which goes back to the
   // first line and stops keeping. So a check pass over the first lines and the main pass
-  // read the stream once; only what the check pass needed stays in memory.
+  // read the stream once; only what the check pass needed stays in memory, and never more
+  // than LookAhead() bytes: a line that would need more is not returned before Rewind
+  // (ReadLine false, LookAheadFull true, not Failed), and the check pass decides from
+  // what it has read.
   void OpenStream(std::FILE* stream);
+  // For a stream: asked before every read of more of it and when a signal cut a read
+  // short; true ends the reading as a failed read (the run then asks why).
+  void SetInterruption(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
   bool IsOpen() const { return file_ != nullptr; }
   void Close();  // a stream is left open for its owner
   // Back to the first line of the same file; a stream only once, as above.
@@ -40,6 +47,15 @@ class LineReader {
   bool Failed() const { return failed_; }
   // True when the last line returned held a zero byte (its text ends before it).
   bool LineHadZeroByte() const { return lineHadZeroByte_; }
+  // True when a stream's reading before Rewind stopped at LookAhead().
+  bool LookAheadFull() const { return lookAheadFull_; }
+
+  // The most a stream keeps before its Rewind: 4 MiB by default.
+  static constexpr std::size_t kDefaultLookAhead = std::size_t{4} << 20;
+  std::size_t LookAhead() const { return lookAhead_; }
+  void SetLookAhead(std::size_t bytes) { lookAhead_ = bytes; }
+  // The bytes the reader holds in memory (its buffer).
+  std::size_t HeldBytes() const { return buffer_.size(); }
 
   // Reading fails once a line has grown past this many bytes without its end (checked
   // whenever the buffer must be refilled, so a shorter limit than one read of 1 MiB takes
@@ -51,11 +67,13 @@ class LineReader {
  private:
   void Start();  // buffer ready, position at the first line
   bool Fill();
+  bool FillFromStream();
 
   std::FILE* file_ = nullptr;
   bool ownsFile_ = true;
   bool keepsRead_ = false;  // a stream before its first Rewind: nothing read is dropped
   bool lineHadZeroByte_ = false;
+  bool lookAheadFull_ = false;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -64,6 +82,8 @@ class LineReader {
   bool finished_ = false;
   std::uint64_t lineNumber_ = 0;
   std::size_t longestLine_ = kDefaultLongestLine;
+  std::size_t lookAhead_ = kDefaultLookAhead;
+  std::function<bool()> interrupted_;
 };
 
 }  // namespace koravin

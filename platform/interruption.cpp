@@ -24,9 +24,12 @@ void CatchInterruptions() {
     if (std::signal(signal, OnInterruption) == SIG_IGN) std::signal(signal, SIG_IGN);
   }
 #else
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     struct sigaction previous {};
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    if (signal != SIGPIPE && sigaction(signal, nullptr, &previous) == 0 &&
+        previous.sa_handler == SIG_IGN) {
+      continue;
+    }
     struct sigaction action {};
     action.sa_handler = OnInterruption;
     sigemptyset(&action.sa_mask);
@@ -37,5 +40,19 @@ void CatchInterruptions() {
 }
 
 int InterruptingSignal() { return caughtSignal; }
+
+bool OutputPipeClosed() {
+#ifdef _WIN32
+  return false;
+#else
+  return caughtSignal == SIGPIPE;
+#endif
+}
+
+void TreatFileSizeLimitAsWriteError() {
+#ifndef _WIN32
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 }  // namespace koravin

@@ -457,6 +457,15 @@ void FolderLock::Release() {
 
 #endif
 
+std::ptrdiff_t ReadAvailable(std::FILE* stream, char* buffer, std::size_t size) {
+#ifdef _WIN32
+  const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+  return _read(_fileno(stream), buffer, chunk);
+#else
+  return read(fileno(stream), buffer, size);
+#endif
+}
+
 InputFileState CheckInputFile(const std::string& path) {
   InputFileState state = InputFileState::Missing;
   if (std::FILE* file = OpenRegular(path, state)) std::fclose(file);

@@ -27,6 +27,12 @@ InputFileState CheckInputFile(const std::string& path);
 // regular file is refused (nullptr), also when it took the place of a checked file.
 std::FILE* OpenInputFile(const std::string& path);
 
+// Reads what a stream (standard input) holds now, at most `size` bytes, waiting only until
+// some arrive, past the stream's own buffer: the number of bytes read, 0 at its end, -1 on
+// an error (errno EINTR when a caught signal cut the wait short). A pipe's lines are so
+// handled as they come, and a signal is heard while the run waits for more.
+std::ptrdiff_t ReadAvailable(std::FILE* stream, char* buffer, std::size_t size);
+
 // A new file that replaces `target` only when complete. Create makes a temporary file of
 // its own in the target's folder, exclusively (never an existing file, never through a
 // link); Commit flushes it to the disk and renames it over the target in one step, so the

@@ -194,6 +194,8 @@ void RunContext::ResetFileChoice() {
 bool RunContext::OpenInput(LineReader& input) {
   if (io.IsStream()) {
     input.OpenStream(io.input);
+    // A run that waits for more of its stream still hears a signal.
+    input.SetInterruption([this] { return host.Interrupted(); });
     return true;
   }
   const InputFileState state = CheckInputFile(session.settings.inputPath);

@@ -186,5 +186,49 @@ TEST(LineReader, StreamKeepsWhatTheCheckPassReadForOneRewind) {
   std::fclose(stream);
 }
 
+// A check pass keeps at most the look-ahead: a stream of integer coordinates that never
+// settles a decimal mark no longer grows the memory with the input (72 MB in once took
+// 200 MB). The pass stops, neither at the end nor failed; after Rewind every line comes
+// back whole and in order, the one cut by the bound included.
+TEST(LineReader, StreamKeepsNoMoreThanItsLookAhead) {
+  std::string bytes;
+  std::size_t lines = 0;
+  while (bytes.size() < 3 * LineReader::kDefaultLookAhead) {
+    bytes += std::to_string(4292609 + lines) + " 1113638 4569215\r\n";
+    ++lines;
+  }
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), stream), bytes.size());
+  std::rewind(stream);
+
+  LineReader reader;
+  reader.OpenStream(stream);
+  std::string_view line;
+  std::size_t checked = 0;
+  while (reader.ReadLine(line)) ++checked;
+  EXPECT_TRUE(reader.LookAheadFull());
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_GT(checked, 0u);
+  EXPECT_LT(checked, lines / 2);
+  EXPECT_LE(reader.HeldBytes(), LineReader::kDefaultLookAhead);
+
+  ASSERT_TRUE(reader.Rewind());
+  EXPECT_FALSE(reader.LookAheadFull());
+  std::size_t read = 0;
+  bool inOrder = true;
+  while (reader.ReadLine(line)) {
+    if (read < lines) {
+      inOrder = inOrder && line == std::to_string(4292609 + read) + " 1113638 4569215";
+    }
+    ++read;
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(read, lines + 1);  // and the empty line after the last line end
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_LE(reader.HeldBytes(), LineReader::kDefaultLookAhead);
+  std::fclose(stream);
+}
+
 }  // namespace
 }  // namespace koravin

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/interruption.h"
 #include "platform/safe_file.h"
 #include "run/file_choice.h"
 #include "run/run.h"
@@ -237,7 +240,7 @@ std::uint64_t LargestCount(const std::vector<std::string>& statuses) {
 
 enum class How {
   InProcess,      // RunTransformation here, with a recording host
-  FileSizeLimit,  // in a child whose files may not grow past 256 KiB (SIGXFSZ ignored)
+  FileSizeLimit,  // in a child whose files may not grow past 256 KiB
   OtherUser,      // in a child that reads as another user (root reads everything)
   LockHeld,       // here, while the test holds the folder's lock; the run waits 0 s
   WriteOnlyFolder,  // in a child, the folder's mode 0300 (as another user, who owns it)
@@ -400,7 +403,7 @@ TEST_P(HostileEnvironment, LeavesTheInputAndThePreviousOutputsWhole) {
     }
     case How::FileSizeLimit:
       run = RunInChild(session, [] {
-        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+        TreatFileSizeLimitAsWriteError();  // as the programs do: EFBIG, not SIGXFSZ
         const rlimit limit{256 * 1024, 256 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
       });
@@ -735,17 +738,17 @@ TEST(HostileEnvironmentLock, APipeRunsReportWaitsForTheReportsFolder) {
 // while it waits for the folder's lock, which this test holds, so the moment is certain.
 
 // Runs koravin-cli with `arguments` in a child whose standard output and error go to
-// files of `logs`; `prepare` runs in the child first.
+// files of `logs`; `prepare` runs in the child then, before the program starts.
 pid_t StartCli(const ScratchFolder& logs, const std::vector<std::string>& arguments,
                const std::function<void()>& prepare = {}) {
   const std::string cli = CliProgram().string();
   const pid_t child = fork();
   if (child == 0) {
-    if (prepare) prepare();
     const int err = open(logs.File("err.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int out = open(logs.File("out.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, 2);
     dup2(out, 1);
+    if (prepare) prepare();
     std::vector<char*> argv{const_cast<char*>("koravin-cli")};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -842,6 +845,133 @@ TEST(HostileEnvironmentLock, TheCommandLineGivesUpAfterItsWait) {
   EXPECT_EQ(ReadBytes(logs.File("out.log")), "");
   EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
 }
+
+// A file-size limit (ulimit -f) fails the write: the run says it could not write, exit 1,
+// no temporary file left (not SIGXFSZ, exit 153).
+TEST(HostileEnvironmentLimits, AFileSizeLimitFailsTheCommandLineRun) {
+  if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
+  Scene scene("cli-file-size", Kind::Xyz);
+  const Layout& l = scene.layout();
+  const std::map<std::string, std::string> before = Snapshot(l.folder);
+  ScratchFolder logs("cli-file-size-logs");
+  const pid_t child = StartCli(logs, {"--date", "2021-07-01", l.input}, [] {
+    const rlimit limit{256 * 1024, 256 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadBytes(logs.File("err.log")),
+            "Napaka: Datoteke TOCKE_ITRF2014.XYZ ni bilo mogoče zapisati!\n");
+  EXPECT_EQ(ReadBytes(logs.File("out.log")), "");
+  EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
+}
+
+// A pipe run that waits for standard input hears a signal as a file run does: 128 + the
+// signal and the interrupted message, in its check pass as in its main pass. The signal
+// is sent once the run waits in read(0) on an empty pipe, so the moment is certain.
+
+// True while `pid` waits in read(0) (/proc/<pid>/syscall: the call's number, then its
+// first argument).
+bool WaitsToReadStandardInput(pid_t pid) {
+  const std::string call = ReadBytes("/proc/" + std::to_string(pid) + "/syscall");
+  return call.starts_with(std::to_string(SYS_read) + " 0x0 ");
+}
+
+struct PipeSignalCase {
+  std::string label;
+  int signal;
+  std::string written;  // what stands in the pipe before the run; the pipe stays open
+};
+
+class HostileEnvironmentPipeSignal : public ::testing::TestWithParam<PipeSignalCase> {};
+
+TEST_P(HostileEnvironmentPipeSignal, EndsThePipeRunAsInterrupted) {
+  const PipeSignalCase& c = GetParam();
+  if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
+  if (ReadBytes("/proc/self/syscall").empty()) GTEST_SKIP() << "no /proc/<pid>/syscall here";
+  ScratchFolder logs("pipe-signal-" + c.label);
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], c.written.data(), c.written.size()),
+            static_cast<ssize_t>(c.written.size()));
+  const int readEnd = ends[0];
+  const pid_t child = StartCli(logs, {"--date", "2021-07-01", "-"}, [readEnd] {
+    dup2(readEnd, 0);
+  });
+  bool waiting = false;
+  for (int i = 0; i < 6000 && !waiting; ++i) {
+    int unread = -1;
+    waiting = ioctl(ends[0], FIONREAD, &unread) == 0 && unread == 0 &&
+              WaitsToReadStandardInput(child);
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, c.signal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ends[0]);
+  close(ends[1]);
+
+  EXPECT_TRUE(waiting) << "koravin-cli never waited for standard input";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+  EXPECT_EQ(ReadBytes(logs.File("err.log")),
+            "Napaka: Transformacija je bila prekinjena; izhodne datoteke niso bile spremenjene!\n");
+  EXPECT_EQ(ReadBytes(logs.File("out.log")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, HostileEnvironmentPipeSignal,
+    ::testing::Values(PipeSignalCase{"check_pass_INT", SIGINT, ""},
+                      PipeSignalCase{"check_pass_TERM", SIGTERM, ""},
+                      PipeSignalCase{"check_pass_HUP", SIGHUP, ""},
+                      // Integer coordinates: the check pass reads on for a decimal mark.
+                      PipeSignalCase{"check_pass_undecided", SIGTERM, "4292609 1113638 4569215\n"},
+                      PipeSignalCase{"main_pass", SIGTERM,
+                                     "4292609.797 1113638.982 4569215.417\n"}),
+    [](const ::testing::TestParamInfo<PipeSignalCase>& info) { return info.param.label; });
+
+// A pipe whose reader has gone (`| head -1`): the run ends as SIGPIPE ends a program of a
+// pipeline, quietly with 141, and the report it was given is not put in place (no
+// temporary file left). Small: the one write at the end fails; large: a write on the way.
+class HostileEnvironmentClosedPipe : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HostileEnvironmentClosedPipe, EndsQuietlyWith141AndNoReport) {
+  const bool large = GetParam();
+  if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
+  Scene scene(large ? "closed-pipe-large" : "closed-pipe-small", Kind::Xyz);
+  const Layout& l = scene.layout();
+  if (!large) WriteBytes(l.input, ReadBytes(DataFile("xyz/tocke.xyz")));
+  const std::map<std::string, std::string> before = Snapshot(l.folder);
+  ScratchFolder logs(large ? "closed-pipe-large-logs" : "closed-pipe-small-logs");
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);  // no reader, from the start
+  const int writeEnd = ends[1];
+  const std::string input = l.input;
+  const pid_t child = StartCli(logs, {"--date", "2021-07-01", "--report", l.report, "-"},
+                               [writeEnd, input] {
+                                 signal(SIGPIPE, SIG_DFL);
+                                 dup2(writeEnd, 1);
+                                 const int in = open(input.c_str(), O_RDONLY);
+                                 dup2(in, 0);
+                               });
+  close(writeEnd);
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 141);
+  EXPECT_EQ(ReadBytes(logs.File("err.log")), "");
+  EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironmentClosedPipe, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "large" : "small");
+                         });
 
 // An empty date or time is malformed like any other: an argument error, nothing run.
 TEST(HostileEnvironmentArguments, EmptyDateAndTimeAreArgumentErrors) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/line_reader.h"
 #include "run/file_choice.h"
 #include "run/run.h"
 #include "tests/run/run_fixture.h"
@@ -181,6 +182,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"", "late.xyz", "late_ITRF2014.xyz", false},
                       Case{"", "late.csv", "late_ITRF2014.csv", false},
                       Case{"", "late.txt", "late_ITRF2014.txt", false}),
+    testing::ByCaseName());
+
+// Past the look-ahead (4 MiB) a stream's check pass decides from what it has read, as a
+// file run decides at the end of a file that never settles it: with a decimal point. The
+// lines before the late comma come out as the file run of those lines alone writes them.
+class StreamRunBeyondTheLookAhead : public testing::RunTest,
+                                    public ::testing::WithParamInterface<Case> {};
+
+TEST_P(StreamRunBeyondTheLookAhead, DecidesAsAFileWithoutADecimalMark) {
+  const Case& c = GetParam();
+  const std::string_view name = c.name;
+  const std::string wholeLine = name.ends_with(".csv")   ? "T;4292610;1113639;4569215\r\n"
+                                : name.ends_with(".txt") ? "T 4292610 1113639 4569215 atribut\r\n"
+                                                         : "4292610 1113639 4569215\r\n";
+  std::string whole;
+  while (whole.size() < LineReader::kDefaultLookAhead + (1 << 20)) whole += wholeLine;
+  const std::string late = name.ends_with(".csv")   ? "Z;4292609,797;1113638,982;4569215,417\r\n"
+                           : name.ends_with(".txt") ? "Z 4292609,797 1113638,982 4569215,417\r\n"
+                                                    : "4292609,797 1113638,982 4569215,417\r\n";
+  Input(c.name, whole);
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+  const std::string output = ReadBytes(folder_.File(c.output));
+  ASSERT_NE(output.find('.'), std::string::npos) << "a file without a mark has points";
+
+  const StreamRun stream =
+      RunStream(whole + late, std::string(name.substr(name.size() - 4)), false);
+  ASSERT_EQ(stream.outcome, RunOutcome::Completed);
+  EXPECT_TRUE(stream.output.starts_with(output));
+  EXPECT_GT(stream.output.size(), output.size()) << "the late line is written too";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DelimitedKinds, StreamRunBeyondTheLookAhead,
+    ::testing::Values(Case{"", "whole.xyz", "whole_ITRF2014.xyz", false},
+                      Case{"", "whole.csv", "whole_ITRF2014.csv", false},
+                      Case{"", "whole.txt", "whole_ITRF2014.txt", false}),
     testing::ByCaseName());
 
 // A zero byte (UTF-16 text) ends a TXT stream where it stands, with the message the file
