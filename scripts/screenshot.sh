@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/dialog.png and docs/about.png (the dialogs on Qt's offscreen platform)
-# and, with --icon, paints app/icons/koravin-128.png and koravin-256.png anew.
+# and, with --icon, paints app/icons/koravin-128.png, koravin-256.png and koravin.ico (the
+# Windows program's icon, 16 to 256 pixels) anew.
 # Usage: scripts/screenshot.sh [--icon] [BUILD_DIR]   (default build folder: build)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,5 +18,5 @@ mkdir -p "$here/docs"
 echo "wrote $here/docs/dialog.png and $here/docs/about.png"
 if [ "$icon" = yes ]; then
   "$build/app/koravin-paint-icon" "$here/app/icons"
-  echo "wrote $here/app/icons/koravin-128.png and koravin-256.png"
+  echo "wrote $here/app/icons/koravin-128.png, koravin-256.png and koravin.ico"
 fi

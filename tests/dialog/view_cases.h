@@ -77,6 +77,22 @@ inline const std::vector<int> kClicksInAllBoxes = {kIdD17, kIdItrf2005, kIdItrsT
 inline const std::vector<int> kChecksAfterClicksInAllBoxes = {kIdD17, kIdItrf2000, kIdItrsToEtrs,
                                                               kIdVelocitiesFromFile};
 
+// The arrow keys on an option button: all option buttons are one group, so the keys go on
+// from one box into the next; the button they reach takes the focus and its choice.
+enum class ArrowKey { Up, Down, Left, Right };
+struct ArrowKeyStep {
+  int from;
+  ArrowKey key;
+  int to;
+};
+inline const ArrowKeyStep kArrowKeys[] = {
+    {kIdD9617, ArrowKey::Down, kIdD17},
+    {kIdD17, ArrowKey::Right, kIdItrf2020},  // on into the ITRS box, whose first is ITRF2020
+    {kIdItrf2020, ArrowKey::Down, kIdItrf2014},
+    {kIdItrf2014, ArrowKey::Down, kIdItrf2008},
+    {kIdItrf2008, ArrowKey::Up, kIdItrf2014},
+};
+
 // A date or time field emptied, then `typed` put into it: the text it shows and the value
 // that its field of the time of determination takes.
 struct FieldTextCase {

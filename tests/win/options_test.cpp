@@ -1,0 +1,94 @@
+// The twelve option buttons: the dialog manager clears all others on a click (one group),
+// and the dialog sets every check mark anew from RunSettings.
+#include <gtest/gtest.h>
+
+#include "tests/dialog/view_cases.h"
+#include "win_fixture.h"
+
+namespace koravin::win::testing {
+namespace {
+
+using dialog::testing::ArrowKey;
+using dialog::testing::kArrowKeys;
+using dialog::testing::kChecksAfterClicksInAllBoxes;
+using dialog::testing::kClicksInAllBoxes;
+using dialog::testing::kOptionClicksFromStart;
+using dialog::testing::OptionClickCase;
+
+// A click of the mouse as the system delivers it: at the middle of the control, to the
+// window that takes it there (a disabled control takes none).
+void MouseClick(HWND control) {
+  RECT place;
+  ::GetWindowRect(control, &place);
+  ::SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(2, input, sizeof(INPUT));
+}
+
+TEST_F(WinDialogTest, EveryOptionClickFromTheStart) {
+  for (const OptionClickCase& c : kOptionClicksFromStart) {
+    SCOPED_TRACE(c.clicked);
+    Open();
+    MouseClick(Control(c.clicked));
+    for (int i = 0; i < 20 && ::GetFocus() != Control(c.clicked); ++i) {
+      ::Sleep(10);
+      Pump();
+    }
+    Pump();
+    EXPECT_EQ(CheckedOptions(), c.checked);
+    EXPECT_EQ(settings().etrsRealization, c.etrs);
+    EXPECT_EQ(settings().itrsRealization, c.itrs);
+    EXPECT_EQ(settings().direction, c.direction);
+    EXPECT_EQ(settings().velocitySource, c.velocities);
+    // Nothing else moves.
+    EXPECT_EQ(Text(kIdYear), "2021");
+    EXPECT_EQ(time().day, 5);
+    EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
+  }
+}
+
+TEST_F(WinDialogTest, ClickedButtonsTakeTheirChoiceAndTheOthersStay) {
+  for (const OptionClickCase& c : kOptionClicksFromStart) {
+    if (!::IsWindowEnabled(Control(c.clicked))) continue;  // BM_CLICK would reach it
+    SCOPED_TRACE(c.clicked);
+    Open();
+    Click(c.clicked);
+    EXPECT_EQ(CheckedOptions(), c.checked);
+    EXPECT_EQ(settings().velocitySource, c.velocities);
+  }
+}
+
+TEST_F(WinDialogTest, ChoicesInAllFourBoxesStandTogether) {
+  for (const int id : kClicksInAllBoxes) Click(id);
+  EXPECT_EQ(CheckedOptions(), kChecksAfterClicksInAllBoxes);
+}
+
+TEST_F(WinDialogTest, KeyboardChoosesLikeAClick) {
+  ::SetFocus(Control(kIdD9617));
+  Pump();
+  for (const auto& step : kArrowKeys) {
+    SCOPED_TRACE(step.to);
+    ASSERT_EQ(::GetFocus(), Control(step.from));
+    const UINT key = step.key == ArrowKey::Down    ? VK_DOWN
+                     : step.key == ArrowKey::Up    ? VK_UP
+                     : step.key == ArrowKey::Right ? VK_RIGHT
+                                                   : VK_LEFT;
+    Key(key);
+    EXPECT_EQ(::GetFocus(), Control(step.to));
+    EXPECT_EQ(::SendMessageW(Control(step.to), BM_GETCHECK, 0, 0), BST_CHECKED);
+  }
+  EXPECT_EQ(settings().etrsRealization, EtrsRealization::D17);
+  EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2014);
+
+  ::SetFocus(Control(kIdItrsToEtrs));
+  Key(VK_SPACE);
+  EXPECT_EQ(settings().direction, Direction::ItrsToEtrs);
+  EXPECT_EQ(CheckedOptions(),
+            (std::vector<int>{kIdD17, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities}));
+}
+
+}  // namespace
+}  // namespace koravin::win::testing
