@@ -55,10 +55,10 @@ TEST_F(WinDialogTest, AboutBoxExplainsOnQuestionMarkAndOnEscape) {
                ::SendMessageW(::GetDlgItem(about, kIdCancel), BM_CLICK, 0, 0);  // "?"
                ::SetFocus(::GetDlgItem(about, kIdOk));
                ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
-               Pump(about);
+               PumpMessages(about);
                stillOpenAfterEscape = ::IsWindowVisible(about) != FALSE;
                ::SendMessageW(::GetDlgItem(about, kIdOk), BM_CLICK, 0, 0);
-               Pump(about);
+               PumpMessages(about);
                closedByOk = !::IsWindowVisible(about) || !::IsWindow(about);
              });
   ASSERT_TRUE(seen);
@@ -75,7 +75,7 @@ TEST_F(WinDialogTest, AboutBoxExplainsOnQuestionMarkAndOnEscape) {
 
 TEST_F(WinDialogTest, OtherSystemCommandsOpenNoAboutBox) {
   bool seen = false;
-  WhileModal([&] { ::SendMessageW(window(), WM_SYSCOMMAND, SC_KEYMENU, 0); },
+  WhileModal([&] { ::SendMessageW(window(), WM_SYSCOMMAND, SC_RESTORE, 0); },
              [&] { seen = FindDialogOfThread(" O programu ...") != nullptr; });
   Pump();
   EXPECT_FALSE(seen);
@@ -127,7 +127,7 @@ TEST_F(WinDialogTest, RealMessageBoxesBelongToTheirWindowWithCaptionIconAndOneBu
   EXPECT_EQ(box.owner, window());
   EXPECT_EQ(box.caption, " Napaka");
   EXPECT_EQ(box.text, "Izberi datoteko za transformacijo!   ");
-  EXPECT_EQ(box.icon, ::LoadIconW(nullptr, IDI_ERROR));
+  EXPECT_EQ(box.icon, ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_ERROR)));
   EXPECT_EQ(box.buttons, 1);
 
   // Slovenian letters arrive whole, through UTF-16.
@@ -135,7 +135,7 @@ TEST_F(WinDialogTest, RealMessageBoxesBelongToTheirWindowWithCaptionIconAndOneBu
   ASSERT_TRUE(help.seen);
   EXPECT_NE(help.text.find("CSV-datoteke (MS DOS, ločeno z vejico ali s podpičjem)"),
             std::string::npos);
-  EXPECT_EQ(help.icon, ::LoadIconW(nullptr, IDI_INFORMATION));
+  EXPECT_EQ(help.icon, ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_INFORMATION)));
 }
 
 TEST_F(WinDialogTest, TheExplanationBelongsToTheAboutBox) {

@@ -104,23 +104,28 @@ void ExpectTemplate(HWND window, const DialogTemplate& layout) {
     } else {
       EXPECT_EQ(childStyle & BS_TYPEMASK, e.type);
     }
-    EXPECT_EQ(childStyle & e.style, e.style);
-    const LONG optional = WS_TABSTOP | WS_GROUP | WS_DISABLED;
+    // An option button's tab stop follows its check mark (the button moves it itself, so
+    // that Tab enters a group at its checked button); the others keep the template's.
+    const LONG tabStop = c.kind == ControlKind::OptionButton ? 0 : WS_TABSTOP;
+    const LONG required = e.style & ~(WS_TABSTOP & ~tabStop);
+    EXPECT_EQ(childStyle & required, required);
+    const LONG optional = tabStop | WS_GROUP | WS_DISABLED;
     EXPECT_EQ(childStyle & optional, e.style & optional) << "tab stop, group, disabled";
     EXPECT_EQ(childExStyle & WS_EX_TRANSPARENT, e.exStyle & WS_EX_TRANSPARENT);
     if (c.kind != ControlKind::Edit && c.kind != ControlKind::Icon) {
       EXPECT_EQ(WindowText(child), c.text);
     }
     if (c.kind != ControlKind::Icon) {  // an icon control takes its icon's size
-      RECT place{c.x, c.y, c.x + c.width, c.y + c.height};
+      // Place and size are converted each on its own, as the dialog manager does.
+      RECT place{c.x, c.y, c.width, c.height};
       ::MapDialogRect(window, &place);
       RECT actual;
       ::GetWindowRect(child, &actual);
       ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&actual), 2);
       EXPECT_EQ(actual.left, place.left);
       EXPECT_EQ(actual.top, place.top);
-      EXPECT_EQ(actual.right, place.right);
-      EXPECT_EQ(actual.bottom, place.bottom);
+      EXPECT_EQ(actual.right - actual.left, place.right);
+      EXPECT_EQ(actual.bottom - actual.top, place.bottom);
     }
     child = ::GetWindow(child, GW_HWNDNEXT);
   }
@@ -180,16 +185,18 @@ TEST_F(DecemberWinDialogTest, TwoDigitMonthAndDayGetNoLeadingZero) {
   EXPECT_EQ(Text(kIdHour), "12");
 }
 
-TEST_F(WinDialogTest, TabVisitsTheEnabledControlsInTemplateOrder) {
+// Tab goes in template order; of the option buttons it visits the checked ones, as the
+// dialog manager enters a group of option buttons at its mark.
+TEST_F(WinDialogTest, TabVisitsTheControlsInTemplateOrder) {
+  Click(kIdItrsToEtrs);
   std::vector<int> visited;
   ::SetFocus(Control(kIdD9617));
-  for (int i = 0; i < 22; ++i) {
+  for (int i = 0; i < 15; ++i) {
     visited.push_back(::GetDlgCtrlID(::GetFocus()));
     Key(VK_TAB);
   }
-  const std::vector<int> expected = {1006, 1007, 1028, 1015, 1027, 1026, 1016, 1004,
-                                     1005, 1010, 1011, 1012, 1013, 1008, 1009, 1020,
-                                     1017, 1000, 1,    2,    1001, 1006};
+  const std::vector<int> expected = {1006, 1015, 1004, 1005, 1010, 1011, 1012, 1013,
+                                     1009, 1020, 1000, 1,    2,    1001, 1006};
   EXPECT_EQ(visited, expected);
 }
 

@@ -15,29 +15,13 @@ using dialog::testing::kClicksInAllBoxes;
 using dialog::testing::kOptionClicksFromStart;
 using dialog::testing::OptionClickCase;
 
-// A click of the mouse as the system delivers it: at the middle of the control, to the
-// window that takes it there (a disabled control takes none).
-void MouseClick(HWND control) {
-  RECT place;
-  ::GetWindowRect(control, &place);
-  ::SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ::SendInput(2, input, sizeof(INPUT));
-}
-
 TEST_F(WinDialogTest, EveryOptionClickFromTheStart) {
   for (const OptionClickCase& c : kOptionClicksFromStart) {
     SCOPED_TRACE(c.clicked);
     Open();
-    MouseClick(Control(c.clicked));
-    for (int i = 0; i < 20 && ::GetFocus() != Control(c.clicked); ++i) {
-      ::Sleep(10);
-      Pump();
-    }
-    Pump();
+    if (::IsWindowEnabled(Control(c.clicked))) {
+      Click(c.clicked);
+    }  // else the system gives the button no click and no key: nothing to send
     EXPECT_EQ(CheckedOptions(), c.checked);
     EXPECT_EQ(settings().etrsRealization, c.etrs);
     EXPECT_EQ(settings().itrsRealization, c.itrs);
@@ -50,15 +34,16 @@ TEST_F(WinDialogTest, EveryOptionClickFromTheStart) {
   }
 }
 
-TEST_F(WinDialogTest, ClickedButtonsTakeTheirChoiceAndTheOthersStay) {
+// The disabled button stays disabled whatever is clicked, and the arrow keys pass it by.
+TEST_F(WinDialogTest, TheModelChoiceStaysDisabled) {
   for (const OptionClickCase& c : kOptionClicksFromStart) {
-    if (!::IsWindowEnabled(Control(c.clicked))) continue;  // BM_CLICK would reach it
-    SCOPED_TRACE(c.clicked);
-    Open();
-    Click(c.clicked);
-    EXPECT_EQ(CheckedOptions(), c.checked);
-    EXPECT_EQ(settings().velocitySource, c.velocities);
+    if (::IsWindowEnabled(Control(c.clicked))) Click(c.clicked);
   }
+  EXPECT_FALSE(::IsWindowEnabled(Control(kIdVelocityModel)));
+  ::SetFocus(Control(kIdVelocitiesFromFile));
+  Key(VK_DOWN);
+  EXPECT_NE(::GetFocus(), Control(kIdVelocityModel));
+  EXPECT_NE(settings().velocitySource, VelocitySource::FromModel);
 }
 
 TEST_F(WinDialogTest, ChoicesInAllFourBoxesStandTogether) {

@@ -14,6 +14,7 @@ namespace {
 
 HMODULE Module() { return ::GetModuleHandleW(nullptr); }
 
+// `type`: RT_GROUP_ICON 14, RT_VERSION 16, RT_MANIFEST 24.
 std::string_view Resource(LPCWSTR type, int id) {
   HRSRC found = ::FindResourceW(Module(), MAKEINTRESOURCEW(id), type);
   if (found == nullptr) return {};
@@ -22,7 +23,7 @@ std::string_view Resource(LPCWSTR type, int id) {
 }
 
 TEST(Resources, TheIconHoldsEverySizeFrom16To256In32Bits) {
-  const std::string_view group = Resource(RT_GROUP_ICON, dialog::kIdIcon);
+  const std::string_view group = Resource(MAKEINTRESOURCEW(14), dialog::kIdIcon);
   ASSERT_GE(group.size(), 6u);
   const auto word = [&](std::size_t at) {
     return static_cast<unsigned>(static_cast<unsigned char>(group[at])) |
@@ -54,7 +55,7 @@ TEST(Resources, StringTable) {
 }
 
 TEST(Resources, VersionNamesTheProgram) {
-  const std::string_view data = Resource(RT_VERSION, 1);
+  const std::string_view data = Resource(MAKEINTRESOURCEW(16), 1);
   ASSERT_FALSE(data.empty());
   std::string copy(data);  // VerQueryValue wants writable memory of its own
   VS_FIXEDFILEINFO* fixed = nullptr;
@@ -77,7 +78,7 @@ TEST(Resources, VersionNamesTheProgram) {
 }
 
 TEST(Resources, TheManifestAsksForTheUsersRightsDpiAwarenessAndCommonControls6) {
-  const std::string manifest(Resource(RT_MANIFEST, 1));
+  const std::string manifest(Resource(MAKEINTRESOURCEW(24), 1));
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
   EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),

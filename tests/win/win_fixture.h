@@ -47,7 +47,7 @@ inline std::string WindowText(HWND window) {
 }
 
 // Dispatches what is waiting, dialog messages through the dialog manager.
-inline void Pump(HWND dialog) {
+inline void PumpMessages(HWND dialog) {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (dialog != nullptr && ::IsWindow(dialog) && ::IsDialogMessageW(dialog, &msg)) continue;
@@ -71,7 +71,7 @@ class WinDialogTest : public ::testing::Test {
   void SetUp() override { Open(); }
   void TearDown() override {
     dialog.reset();
-    Pump(nullptr);
+    PumpMessages(nullptr);
   }
 
   // A fresh start of the dialog; `realHost` shows real message boxes.
@@ -86,7 +86,7 @@ class WinDialogTest : public ::testing::Test {
   HWND window() const { return dialog->window(); }
   HWND Control(int id) const { return ::GetDlgItem(window(), id); }
   std::string Text(int id) const { return WindowText(Control(id)); }
-  void Pump() const { koravin::win::testing::Pump(dialog ? dialog->window() : nullptr); }
+  void Pump() const { PumpMessages(dialog ? dialog->window() : nullptr); }
 
   std::vector<int> CheckedOptions() const {
     std::vector<int> checked;
