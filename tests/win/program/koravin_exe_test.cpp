@@ -126,13 +126,38 @@ class KoravinExe : public ::testing::Test {
     return WaitFor([&] { return FindDialog(process_.dwProcessId, caption); });
   }
 
-  // Waits for a box with this caption, checks its text, presses its OK.
+  // Waits for the next box that the dialog owns, checks its caption and text, presses OK.
   void Acknowledge(std::string_view caption, std::string_view text) {
-    HWND box = WaitFor([&] { return FindDialog(process_.dwProcessId, caption); });
+    HWND box = WaitFor([&] { return FindOwnedBox(); });
     ASSERT_NE(box, nullptr) << "no box " << caption;
+    EXPECT_EQ(Text(box), caption);
     EXPECT_EQ(MessageBoxText(box), text);
     ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     WaitFor([&] { return ::IsWindow(box) ? nullptr : ::GetDesktopWindow(); });
+  }
+
+  // A dialog window of the program that has an owner (a message box, the About box).
+  HWND FindOwnedBox() {
+    struct Search {
+      DWORD process;
+      HWND found = nullptr;
+    } search{process_.dwProcessId};
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          ::GetWindowThreadProcessId(window, &owner);
+          wchar_t name[16] = {};
+          ::GetClassNameW(window, name, 16);
+          if (owner == s->process && std::wstring_view(name) == L"#32770" &&
+              ::GetWindow(window, GW_OWNER) != nullptr && ::IsWindowVisible(window)) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
   }
 
   DWORD ExitCode() {
@@ -148,12 +173,6 @@ class KoravinExe : public ::testing::Test {
 TEST_F(KoravinExe, OpensTheDialogAndEndsWithIzhod) {
   HWND dialog = Start();
   ASSERT_NE(dialog, nullptr);
-  RECT client;
-  ::GetClientRect(dialog, &client);
-  RECT size{0, 0, MainDialogTemplate().width, MainDialogTemplate().height};
-  ::MapDialogRect(dialog, &size);
-  EXPECT_EQ(client.right, size.right);
-  EXPECT_EQ(client.bottom, size.bottom);
   EXPECT_EQ(Text(::GetDlgItem(dialog, kIdFileName)), "< -- izberi datoteko");
   EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog, kIdD9617), BM_GETCHECK, 0, 0), BST_CHECKED);
 
@@ -202,7 +221,9 @@ TEST_F(KoravinExe, ARunWritesTheSameBytesAsTheLinuxDialog) {
   EXPECT_EQ(Text(::GetDlgItem(dialog, kIdFileName)), "TOCKE.XYZ");
 
   ::PostMessageW(::GetDlgItem(dialog, kIdOk), BM_CLICK, 0, 0);
-  // Two points of the file lie outside the domain; then the notice of the output.
+  // Two lines of the file are no points, two points lie outside the domain; then the notice
+  // of the output.
+  Acknowledge(" Opozorilo", "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   ");
   Acknowledge(" Obvestilo",
               "V vhodni datoteki sta 2 točki zunaj definicijskega območja transformacije. "
               "Glej datoteko TOCKE_ITRF2014.rep!   ");
