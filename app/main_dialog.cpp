@@ -12,10 +12,6 @@
 
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include "platform/windows_api.h"  // the system menu
-#endif
-
 #include "app/about_dialog.h"
 #include "app/app_icon.h"
 #include "app/digits_edit.h"
@@ -97,7 +93,6 @@ CMyKOLMDlg::CMyKOLMDlg(QWidget* parent, Host* host, FileDialog* fileDialog)
   setFixedSize(DialogUnitsToPixels(m_baseUnits, layout.width, layout.height));
   setWindowIcon(m_hIcon);
   CreateControls();
-  AddAboutItemToSystemMenu();
 
   m_model.OnInitDialog();
   for (const dialog::FieldCaption& caption : dialog::FieldCaptions()) {
@@ -178,39 +173,11 @@ void CMyKOLMDlg::CreateControls() {
   onClick(kIdCancel, [this] { reject(); });
 }
 
-void CMyKOLMDlg::AddAboutItemToSystemMenu() {
-#ifdef Q_OS_WIN
-  const QString item = QString::fromUtf8(dialog::kAboutMenuItem);
-  if (item.isEmpty()) return;
-  HMENU systemMenu = ::GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
-  if (systemMenu == nullptr) return;
-  ::AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(systemMenu, MF_STRING, kIdmAboutBox,
-                reinterpret_cast<const wchar_t*>(item.utf16()));
-#endif
-  // Elsewhere the window manager owns the title-bar menu; the item is in the dialog's
-  // context menu instead (contextMenuEvent).
-}
-
-#ifdef Q_OS_WIN
-bool CMyKOLMDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-  // Windows hands every message of the window here as a MSG; the low four bits of a
-  // system command's wParam are the system's own.
-  const MSG* msg = static_cast<const MSG*>(message);
-  if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
-      (msg->wParam & 0xFFF0) == kIdmAboutBox) {
-    OnSysCommand(static_cast<int>(msg->wParam));
-    *result = 0;
-    return true;
-  }
-  return QDialog::nativeEvent(eventType, message, result);
-}
-#else
 void CMyKOLMDlg::contextMenuEvent(QContextMenuEvent* event) {
+  // The window manager owns the title bar's menu; the About item is here instead.
   std::unique_ptr<QMenu> menu = CreateContextMenu();
   menu->exec(event->globalPos());
 }
-#endif
 
 std::unique_ptr<QMenu> CMyKOLMDlg::CreateContextMenu() {
   auto menu = std::make_unique<QMenu>(this);

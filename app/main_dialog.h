@@ -1,8 +1,8 @@
 // The main dialog's Qt view: the widgets of template 102 laid out in dialog units, each
 // mapped to the dialog model (dialog/main_dialog_model.h), which keeps the session and the
 // rules; the widgets only show it. What is Qt's own stays here: the option buttons' arrow
-// keys as the Windows dialog manager moves them, the About item in the system menu or the
-// context menu, the folder that the file dialog remembers.
+// keys as the Windows dialog manager moves them, the About item in the context menu, the
+// folder that the file dialog remembers. On Windows the dialog is the Win32 view (win/).
 #pragma once
 
 #include <QDialog>
@@ -46,8 +46,8 @@ class CMyKOLMDlg : public QDialog, private dialog::DialogView {
   Host& host() { return m_model.host(); }
   DialogBaseUnits baseUnits() const { return m_baseUnits; }
 
-  // The About item of the system menu (or of the context menu where there is no system
-  // menu to extend).
+  // The About item of the system menu; here in the context menu, as the window manager
+  // owns the title bar's menu.
   void OnSysCommand(int id);
   // The menu that a right click opens; its one item opens the About box.
   std::unique_ptr<QMenu> CreateContextMenu();
@@ -55,11 +55,7 @@ class CMyKOLMDlg : public QDialog, private dialog::DialogView {
  protected:
   void accept() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-#ifdef Q_OS_WIN
-  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#else
   void contextMenuEvent(QContextMenuEvent* event) override;
-#endif
 
  private:
   // dialog::DialogView
@@ -69,7 +65,6 @@ class CMyKOLMDlg : public QDialog, private dialog::DialogView {
   void ShowAboutBox() override;
 
   void CreateControls();
-  void AddAboutItemToSystemMenu();
   QLineEdit* Edit(int id) const;
   // Arrow keys move among the enabled option buttons and choose the one they reach.
   bool MoveAmongOptions(QRadioButton* from, bool forward);

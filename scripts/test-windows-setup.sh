@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the setup program silently under wine, runs the installed koravin-cli.exe, checks
+# the Start-menu entry and the uninstaller's registration, and uninstalls silently.
+# Usage: scripts/test-windows-setup.sh SETUP.exe VERSION   (WINEPREFIX as the build's)
+set -euo pipefail
+setup=$1
+version=$2
+: "${WINEPREFIX:?the wine prefix of the Windows build}"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KORAVIN'
+folder="$WINEPREFIX/drive_c/Program Files/KORAVIN"
+link="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KORAVIN/KORAVIN.lnk"
+fail() { echo "setup test: $*" >&2; exit 1; }
+
+wine "$setup" /S
+for file in koravin.exe koravin-cli.exe uninstall.exe README.md LICENSE; do
+  [ -f "$folder/$file" ] || fail "$file not installed"
+done
+[ -f "$link" ] || fail "no Start-menu entry"
+wine reg query "$key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' ||
+  fail "the uninstaller is not registered"
+wine reg query "$key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
+  fail "the registered version is not $version"
+installed=$(wine 'C:\Program Files\KORAVIN\koravin-cli.exe' --version | tr -d '\r')
+case "$installed" in *"$version"*) ;; *) fail "koravin-cli --version says: $installed" ;; esac
+
+# The uninstaller runs on from a copy of itself in the temporary folder.
+wine "$folder/uninstall.exe" /S
+for _ in $(seq 60); do
+  [ ! -e "$folder" ] && break
+  sleep 0.5
+done
+[ ! -e "$folder" ] || fail "the program folder is still there after uninstalling"
+[ ! -e "$link" ] || fail "the Start-menu entry is still there after uninstalling"
+if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller is still registered"; fi
+echo "The setup program installs, runs and uninstalls silently"
