@@ -35,21 +35,21 @@ TEST_F(DialogTest, ChoicesInAllFourBoxesStandTogether) {
 }
 
 TEST_F(DialogTest, KeyboardChoosesLikeAClick) {
-  QWidget* d9617 = Control(kIdD9617);
-  d9617->setFocus();
-  QTest::keyClick(d9617, Qt::Key_Down);
-  EXPECT_EQ(QApplication::focusWidget(), Control(kIdD17));
+  using dialog::testing::ArrowKey;
+  Control(kIdD9617)->setFocus();
+  // One group: the arrows go on from one box into the next.
+  for (const auto& step : dialog::testing::kArrowKeys) {
+    SCOPED_TRACE(step.to);
+    ASSERT_EQ(QApplication::focusWidget(), Control(step.from));
+    const Qt::Key key = step.key == ArrowKey::Down    ? Qt::Key_Down
+                        : step.key == ArrowKey::Up    ? Qt::Key_Up
+                        : step.key == ArrowKey::Right ? Qt::Key_Right
+                                                      : Qt::Key_Left;
+    QTest::keyClick(Control(step.from), key);
+    EXPECT_EQ(QApplication::focusWidget(), Control(step.to));
+    EXPECT_TRUE(Control<QRadioButton>(step.to)->isChecked());
+  }
   EXPECT_EQ(settings().etrsRealization, EtrsRealization::D17);
-
-  // One group: the arrows go on into the ITRS box, whose first choice is ITRF2020.
-  QTest::keyClick(Control(kIdD17), Qt::Key_Right);
-  EXPECT_EQ(QApplication::focusWidget(), Control(kIdItrf2020));
-  EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2020);
-  QTest::keyClick(Control(kIdItrf2020), Qt::Key_Down);
-  EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2014);
-  QTest::keyClick(Control(kIdItrf2014), Qt::Key_Down);
-  EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2008);
-  QTest::keyClick(Control(kIdItrf2008), Qt::Key_Up);
   EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2014);
 
   Control(kIdItrsToEtrs)->setFocus();
