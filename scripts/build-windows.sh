@@ -48,7 +48,7 @@ rm -f "dist/$name.zip"
 echo "dist/$name.zip"
 
 setup="dist/koravin-$version-setup.exe"
-makensis -V1 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$PWD/$setup" \
+makensis -V1 -DVERSION="$version" -DSTAGE="$(cd "$stage" && pwd)" -DOUTFILE="$PWD/$setup" \
   packaging/windows/koravin.nsi
 ./scripts/test-windows-setup.sh "$setup" "$version"
 wineserver -k || true
