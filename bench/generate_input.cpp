@@ -4,7 +4,8 @@
 //   generate_input crd 10000 POSTAJE.CRD && generate_input vel 10000 POSTAJE.VEL
 //
 // Each kind is one writer in the table below; the points (and their velocities) are the
-// same for every kind.
+// same for every kind, also for the kinds that give them as latitude, longitude and h or as
+// D96/TM e, n with h or with the SVS2010 height H (SLO-VRP2016/Koper, (c) GURS, CC BY 4.0).
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "engine/quasi_geoid.h"
+#include "engine/transverse_mercator.h"
 
 namespace {
 
@@ -48,12 +52,17 @@ Cartesian FromGeodetic(double latitudeDeg, double longitudeDeg, double height) {
           (n * (1.0 - e2) + height) * std::sin(phi)};
 }
 
+struct Geodetic {
+  double latitude, longitude;  // deg
+  double height;               // m, ellipsoidal
+};
+
 // Latitude 45.42..46.88 deg, longitude 13.37..16.61 deg, height 0..2500 m.
-Cartesian NextPoint(Sequence& sequence) {
+Geodetic NextGeodetic(Sequence& sequence) {
   const double latitude = 45.42 + 1.46 * sequence.Next();
   const double longitude = 13.37 + 3.24 * sequence.Next();
   const double height = 2500.0 * sequence.Next();
-  return FromGeodetic(latitude, longitude, height);
+  return {latitude, longitude, height};
 }
 
 // A station velocity in ETRF2000, m/yr: a few millimetres a year in each component
@@ -65,6 +74,7 @@ Cartesian NextVelocity(Sequence& sequence) {
 }
 
 struct Point {
+  Geodetic geodetic;   // the position as latitude, longitude, h
   Cartesian position;  // m
   Cartesian velocity;  // m/yr
 };
@@ -132,6 +142,47 @@ void WriteCsvLine(std::string& out, std::uint64_t index, const Point& p) {
 }
 void WriteCsvVelocityLine(std::string& out, std::uint64_t index, const Point& p) {
   AppendDelimitedLine(out, index, p, ',', true);
+}
+
+// The position as latitude and longitude (10 decimals) and h (4), as the run writes them.
+void WriteXyzGeographicLine(std::string& out, std::uint64_t, const Point& p) {
+  AppendFixed(out, p.geodetic.latitude, 10);
+  out += ' ';
+  AppendFixed(out, p.geodetic.longitude, 10);
+  out += ' ';
+  AppendFixed(out, p.geodetic.height, 4);
+  out += "\r\n";
+}
+
+// The position as D96/TM e, n and h or the SVS2010 height H, each with 4 decimals.
+void AppendPlane(std::string& out, const Point& p, char separator, bool normalHeight) {
+  const koravin::PlanePoint plane =
+      koravin::D96TmFromGeographic(p.geodetic.latitude, p.geodetic.longitude);
+  const double height =
+      normalHeight ? p.geodetic.height -
+                         *koravin::QuasiGeoidHeight(p.geodetic.latitude, p.geodetic.longitude)
+                   : p.geodetic.height;
+  AppendFixed(out, plane.easting, 4);
+  out += separator;
+  AppendFixed(out, plane.northing, 4);
+  out += separator;
+  AppendFixed(out, height, 4);
+}
+void WriteXyzTmLine(std::string& out, std::uint64_t, const Point& p) {
+  AppendPlane(out, p, ' ', false);
+  out += "\r\n";
+}
+void WriteXyzTmSvs2010Line(std::string& out, std::uint64_t, const Point& p) {
+  AppendPlane(out, p, ' ', true);
+  out += "\r\n";
+}
+void WriteTxtTmSvs2010Line(std::string& out, std::uint64_t index, const Point& p) {
+  AppendPointName(out, index);
+  out += ' ';
+  AppendPlane(out, p, ' ', true);
+  out += ' ';
+  out += Attribute(index);
+  out += "\r\n";
 }
 
 void WriteTxtLine(std::string& out, std::uint64_t index, const Point& p) {
@@ -203,6 +254,10 @@ void NoHeader(std::string&) {}
 
 constexpr Kind kKinds[] = {
     {"xyz", NoHeader, WriteXyzLine},
+    {"xyz-geo", NoHeader, WriteXyzGeographicLine},
+    {"xyz-tm", NoHeader, WriteXyzTmLine},
+    {"xyz-tm-svs2010", NoHeader, WriteXyzTmSvs2010Line},
+    {"txt-tm-svs2010", NoHeader, WriteTxtTmSvs2010Line},
     {"csv", WriteCsvHeader, WriteCsvLine},
     {"csv-vel", WriteCsvVelocityHeader, WriteCsvVelocityLine},
     {"txt", NoHeader, WriteTxtLine},
@@ -215,6 +270,8 @@ int Usage() {
   std::fputs(
       "usage: generate_input KIND COUNT OUTPUT\n"
       "  KIND: xyz, csv, csv-vel (with VX, VY, VZ), txt, txt-vel, crd, vel\n"
+      "        xyz-geo (latitude, longitude, h), xyz-tm (D96/TM e, n, h),\n"
+      "        xyz-tm-svs2010 (e, n, SVS2010 H), txt-tm-svs2010 (name e n H attribute)\n"
       "  crd and vel of one COUNT name the same stations line by line\n",
       stderr);
   return 2;
@@ -244,7 +301,9 @@ int main(int argc, char** argv) {
   Sequence velocities(19950722);
   bool ok = true;
   for (unsigned long long i = 0; i < count; ++i) {
-    const Point point{NextPoint(positions), NextVelocity(velocities)};
+    const Geodetic geodetic = NextGeodetic(positions);
+    const Point point{geodetic, FromGeodetic(geodetic.latitude, geodetic.longitude, geodetic.height),
+                      NextVelocity(velocities)};
     kind->writeLine(buffer, i, point);
     if (buffer.size() > (1 << 20) - 256) {
       ok = ok && std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();

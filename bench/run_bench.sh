@@ -10,6 +10,8 @@
 # checked: as many lines as the input and no point left outside the domain.
 # KORAVIN_BENCH_LARGE=0 leaves out the large file (10 x POINTS XYZ points, about 500 MB
 # for the default, made and deleted in the scratch folder when the disk has room).
+# Then the geographic and D96/TM forms of the ETRS89 side against the geocentric run of the
+# same points (target 1.5x); KORAVIN_BENCH_ROWS=forms runs only these rows.
 # Exits 1 when a run fails; a missed target is printed, not an error.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,6 +20,7 @@ points="${1:-1000000}"
 stations="${2:-200000}"
 runs="${KORAVIN_BENCH_RUNS:-5}"
 large="${KORAVIN_BENCH_LARGE:-1}"
+rows="${KORAVIN_BENCH_ROWS:-all}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/koravin-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
@@ -31,18 +34,20 @@ measure="$build/bench/measure"
 cli="$build/cli/koravin-cli"
 date_args=(--date 2021-07-01 --time 12:00:00)
 
-"$generate" xyz "$points" "$work/tocke.xyz"
-"$generate" csv "$points" "$work/tocke.csv"
-"$generate" csv-vel "$points" "$work/hitrosti.csv"
-"$generate" txt "$points" "$work/tocke.txt"
-"$generate" txt-vel "$points" "$work/hitrosti.txt"
-"$generate" crd "$stations" "$work/POSTAJE.CRD"
-"$generate" vel "$stations" "$work/POSTAJE.VEL"
-# The same stations given in ITRF2014 at the date of determination, the source of the
-# other direction (so that its header check has nothing to point out).
-to_itrs_header='3s/ETRF2000          EPOCH: 1995-07-22  8:00:30/ITRF2014          EPOCH: 2021-07-01 12:00:00/'
-sed "$to_itrs_header" "$work/POSTAJE.CRD" >"$work/ITRS.CRD"
-sed '3s/ETRF2000/ITRF2014/' "$work/POSTAJE.VEL" >"$work/ITRS.VEL"
+if [ "$rows" != forms ]; then
+  "$generate" xyz "$points" "$work/tocke.xyz"
+  "$generate" csv "$points" "$work/tocke.csv"
+  "$generate" csv-vel "$points" "$work/hitrosti.csv"
+  "$generate" txt "$points" "$work/tocke.txt"
+  "$generate" txt-vel "$points" "$work/hitrosti.txt"
+  "$generate" crd "$stations" "$work/POSTAJE.CRD"
+  "$generate" vel "$stations" "$work/POSTAJE.VEL"
+  # The same stations given in ITRF2014 at the date of determination, the source of the
+  # other direction (so that its header check has nothing to point out).
+  to_itrs_header='3s/ETRF2000          EPOCH: 1995-07-22  8:00:30/ITRF2014          EPOCH: 2021-07-01 12:00:00/'
+  sed "$to_itrs_header" "$work/POSTAJE.CRD" >"$work/ITRS.CRD"
+  sed '3s/ETRF2000/ITRF2014/' "$work/POSTAJE.VEL" >"$work/ITRS.VEL"
+fi
 
 # One measured command: "SECONDS KIB" in $work/measured; its standard error goes to
 # $work/stderr.
@@ -76,8 +81,6 @@ check_output() {  # INPUT OUTPUT REPORT
   fi
 }
 
-printf '%-44s %9s %9s %9s %6s %7s %11s %11s\n' \
-  "run" "points" "floor [s]" "run [s]" "ratio" "target" "floor [KiB]" "run [KiB]"
 
 # row LABEL POINTS TARGET -- FLOOR COMMAND... -- RUN COMMAND...
 # Floor and run alternate, so a load that comes and goes on the machine meets both.
@@ -117,6 +120,50 @@ row() {
 to_itrs=(--from D96-17 --to ITRF2014 "${date_args[@]}")
 to_etrs=(--from ITRF2014 --to D96-17 "${date_args[@]}")
 with_file=(--velocities file)
+
+# The forms of the ETRS89 side: each run against the geocentric run of the same points
+# (from ETRS89 the same points given in the form, to ETRS89 the same input file).
+forms() {
+  local geo=(--etrs-coordinates geographic)
+  local tm=(--etrs-coordinates tm --etrs-height svs2010)
+  "$generate" xyz "$points" "$work/tocke.xyz"
+  "$generate" xyz-geo "$points" "$work/geo.xyz"
+  "$generate" xyz-tm-svs2010 "$points" "$work/tm.xyz"
+  "$generate" txt "$points" "$work/tocke.txt"
+  "$generate" txt-tm-svs2010 "$points" "$work/tm.txt"
+  printf '%-44s %9s %9s %9s %6s %7s %11s %11s\n' \
+    "form (against the geocentric run)" "points" "xyz [s]" "form [s]" "ratio" "target" \
+    "xyz [KiB]" "form [KiB]"
+  row "XYZ, geographic -> ITRS" "$points" 1.5 -- \
+    "$cli" "${to_itrs[@]}" "$work/tocke.xyz" -- "$cli" "${to_itrs[@]}" "${geo[@]}" "$work/geo.xyz"
+  check_output "$work/geo.xyz" "$work/geo_ITRF2014.xyz" "$work/geo_ITRF2014.rep"
+  row "XYZ, D96/TM + SVS2010 -> ITRS" "$points" 1.5 -- \
+    "$cli" "${to_itrs[@]}" "$work/tocke.xyz" -- "$cli" "${to_itrs[@]}" "${tm[@]}" "$work/tm.xyz"
+  check_output "$work/tm.xyz" "$work/tm_ITRF2014.xyz" "$work/tm_ITRF2014.rep"
+  row "XYZ, ITRS -> geographic, zero velocities" "$points" 1.5 -- \
+    "$cli" "${to_etrs[@]}" "$work/tocke.xyz" -- "$cli" "${to_etrs[@]}" "${geo[@]}" "$work/tocke.xyz"
+  check_output "$work/tocke.xyz" "$work/tocke_D96-17_GEO.xyz" "$work/tocke_D96-17_GEO.rep"
+  row "XYZ, ITRS -> D96/TM + SVS2010, zero velocities" "$points" 1.5 -- \
+    "$cli" "${to_etrs[@]}" "$work/tocke.xyz" -- "$cli" "${to_etrs[@]}" "${tm[@]}" "$work/tocke.xyz"
+  check_output "$work/tocke.xyz" "$work/tocke_D96-17_TM_SVS2010.xyz" \
+    "$work/tocke_D96-17_TM_SVS2010.rep"
+  row "TXT, D96/TM + SVS2010 -> ITRS" "$points" 1.5 -- \
+    "$cli" "${to_itrs[@]}" "$work/tocke.txt" -- "$cli" "${to_itrs[@]}" "${tm[@]}" "$work/tm.txt"
+  check_output "$work/tm.txt" "$work/tm_ITRF2014.txt" "$work/tm_ITRF2014.rep"
+  row "TXT, ITRS -> D96/TM + SVS2010, zero velocities" "$points" 1.5 -- \
+    "$cli" "${to_etrs[@]}" "$work/tocke.txt" -- "$cli" "${to_etrs[@]}" "${tm[@]}" "$work/tocke.txt"
+  check_output "$work/tocke.txt" "$work/tocke_D96-17_TM_SVS2010.txt" \
+    "$work/tocke_D96-17_TM_SVS2010.rep"
+  rm -f "$work"/tocke* "$work"/geo* "$work"/tm*
+  echo "median of $runs runs each; the two runs alternate; memory is peak RSS"
+}
+if [ "$rows" = forms ]; then
+  forms
+  exit 0
+fi
+
+printf '%-44s %9s %9s %9s %6s %7s %11s %11s\n' \
+  "run" "points" "floor [s]" "run [s]" "ratio" "target" "floor [KiB]" "run [KiB]"
 
 # delimited FILE FLOOR_KIND LABEL [--velocities file]: both directions of one file.
 delimited() {
@@ -193,3 +240,5 @@ if [ "$large" != 0 ]; then
     printf ' %+d KiB, target within 1024 KiB  %s\n' "$growth" "$verdict"
   fi
 fi
+
+forms

@@ -78,6 +78,34 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The form of the ETRS89 side from --etrs-coordinates and --etrs-height (any letter case).
+// Heights other than ellipsoidal need latitude and longitude or plane coordinates to stand
+// beside; X, Y, Z have none.
+EtrsForm EtrsFormByNames(std::string coordinates, std::string height) {
+  for (std::string* text : {&coordinates, &height}) {
+    for (char& c : *text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+  }
+  EtrsForm form;
+  if (coordinates == "geographic") {
+    form.coordinates = EtrsCoordinates::Geographic;
+  } else if (coordinates == "tm") {
+    form.coordinates = EtrsCoordinates::Tm;
+  } else if (coordinates != "xyz") {
+    throw UsageError("--etrs-coordinates takes xyz, geographic or tm, not " + Shown(coordinates));
+  }
+  if (height == "svs2010") {
+    if (form.IsGeocentric()) {
+      throw UsageError("--etrs-height svs2010 needs --etrs-coordinates geographic or tm");
+    }
+    form.height = EtrsHeight::Svs2010;
+  } else if (height != "ellipsoidal") {
+    throw UsageError("--etrs-height takes ellipsoidal or svs2010, not " + Shown(height));
+  }
+  return form;
+}
+
 // What the arguments ask for: the settings and time every run starts from, and the inputs.
 struct Request {
   Session session;
@@ -97,8 +125,9 @@ struct Request {
 // The whole help, written as a reader wants it rather than as the parser would list it.
 constexpr const char* kHelp =
     "Usage: koravin-cli [--from FRAME] [--to FRAME] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
-    "                   [--velocities zero|file] [--output-dir DIR] [--wait SECONDS]\n"
-    "                   [--quiet] INPUT...\n"
+    "                   [--velocities zero|file] [--etrs-coordinates xyz|geographic|tm]\n"
+    "                   [--etrs-height ellipsoidal|svs2010] [--output-dir DIR]\n"
+    "                   [--wait SECONDS] [--quiet] INPUT...\n"
     "       koravin-cli [OPTIONS] --kind xyz|asc|csv|txt [--report FILE] -\n"
     "       koravin-cli --help | --version\n"
     "\n"
@@ -110,7 +139,9 @@ constexpr const char* kHelp =
     "to standard error. With - as the only INPUT the points are read from standard input\n"
     "and the transformed lines written to standard output, byte for byte as in the output\n"
     "file; all messages go to standard error, the report only to FILE, nothing else is\n"
-    "written.\n"
+    "written. The ETRS89 side may also be latitude and longitude or D96/TM e, n, with\n"
+    "ellipsoidal or SVS2010 heights (SLO-VRP2016/Koper, (c) GURS, CC BY 4.0): the input\n"
+    "from ETRS89 to ITRS, the output from ITRS to ETRS89.\n"
     "\n"
     "Options:\n"
     "  --from FRAME            source frame (default D96-17)\n"
@@ -122,6 +153,15 @@ constexpr const char* kHelp =
     "                          says which date, time and epoch the runs use\n"
     "  --time HH:MM[:SS]       time of determination (UTC); default 12:00:00\n"
     "  --velocities zero|file  velocities zero in ETRF2000 (default) or from the input\n"
+    "  --etrs-coordinates xyz|geographic|tm\n"
+    "                          the ETRS89 coordinates: X, Y, Z (default); latitude,\n"
+    "                          longitude in degrees and a height; or D96/TM e, n and a\n"
+    "                          height (D96-17 only); not for a Bernese CRD file\n"
+    "  --etrs-height ellipsoidal|svs2010\n"
+    "                          the height beside geographic or tm coordinates: h on GRS80\n"
+    "                          (default) or the SVS2010 normal height H = h - N (D96-17\n"
+    "                          only; a point outside the quasi-geoid's grid, 13-17 deg E,\n"
+    "                          45-47 deg N, is copied and listed in the report)\n"
     "  -o, --output-dir DIR    write the outputs and reports to DIR, an existing folder,\n"
     "                          under the same names\n"
     "  --kind xyz|asc|csv|txt  the file kind of standard input (default xyz); a Bernese\n"
@@ -149,7 +189,11 @@ constexpr const char* kHelp =
     "  koravin-cli --from ITRF2014 --to D96-17 -q -o d96 /mnt/arhiv/*.csv\n"
     "      files of a read-only share back to D96-17, the outputs and reports in d96\n"
     "  koravin-cli --kind csv --date 2021-07-01 --report tocke.rep - <tocke.csv >nove.csv\n"
-    "      a pipe: points in on standard input, transformed points out on standard output\n";
+    "      a pipe: points in on standard input, transformed points out on standard output\n"
+    "  koravin-cli --etrs-coordinates tm --etrs-height svs2010 --date 2021-07-01 tocke.txt\n"
+    "      D96/TM e, n with SVS2010 heights to ITRF2014 X, Y, Z (tocke_ITRF2014.txt)\n"
+    "  koravin-cli --from ITRF2014 --to D96-17 --etrs-coordinates geographic gnss.csv\n"
+    "      ITRF2014 X, Y, Z to D96-17 latitude, longitude and h (gnss_D96-17_GEO.csv)\n";
 
 // The rules of - (standard input), --kind, --report and --output-dir.
 void ParseStreamAndFolder(Request& request, std::string kind, bool kindGiven, bool reportGiven,
@@ -197,12 +241,16 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   std::string date;
   std::string time = "12:00:00";
   std::string velocities = "zero";
+  std::string etrsCoordinates = "xyz";
+  std::string etrsHeight = "ellipsoidal";
   // The texts are in kHelp; the parser only reads.
   app.add_option("--from", from);
   app.add_option("--to", to);
   app.add_option("--date", date);
   app.add_option("--time", time);
   app.add_option("--velocities", velocities);
+  app.add_option("--etrs-coordinates", etrsCoordinates);
+  app.add_option("--etrs-height", etrsHeight);
   std::string kind;
   bool kindGiven = false;
   bool reportGiven = false;
@@ -248,6 +296,8 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   } else {
     throw UsageError("--velocities takes zero or file, not " + velocities);
   }
+
+  settings.etrsForm = EtrsFormByNames(etrsCoordinates, etrsHeight);
 
   std::int32_t values[3] = {};
   request.dateGiven = app.count("--date") > 0;  // given, even empty: it must be a date
