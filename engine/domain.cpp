@@ -68,6 +68,34 @@ GeodeticPoint GeodeticFromCartesian(double X, double Y, double Z) {
   return result;
 }
 
+GeodeticPoint GeodeticFromCartesianIterated(double X, double Y, double Z) {
+  constexpr double a = kGrs80SemiMajorAxis;
+  constexpr double f = kGrs80Flattening;
+  constexpr double b = a * (1.0 - f);                      // semi-minor axis, m
+  constexpr double e2 = f * (2.0 - f);                     // e^2
+  constexpr double secondE2 = e2 / ((1.0 - f) * (1.0 - f));  // e'^2
+  const double p = std::sqrt(X * X + Y * Y);
+  if (!(p > 0.0)) return GeodeticFromCartesian(X, Y, Z);  // the axis, or not a number
+  // tan(beta) of the parametric latitude, from tan(beta0) = a Z / (b p); then
+  // tan(phi) = (Z + e'^2 b sin^3 beta) / (p - e^2 a cos^3 beta), tan(beta) = (b / a) tan(phi).
+  double tanBeta = (a * Z) / (b * p);
+  double tanPhi = 0.0;
+  for (int iteration = 0; iteration < 2; ++iteration) {
+    const double cosBeta = 1.0 / std::sqrt(1.0 + tanBeta * tanBeta);
+    const double sinBeta = tanBeta * cosBeta;
+    tanPhi = (Z + secondE2 * b * sinBeta * sinBeta * sinBeta) /
+             (p - e2 * a * cosBeta * cosBeta * cosBeta);
+    tanBeta = (1.0 - f) * tanPhi;
+  }
+  const double cosPhi = 1.0 / std::sqrt(1.0 + tanPhi * tanPhi);
+  const double sinPhi = tanPhi * cosPhi;
+  GeodeticPoint result;
+  result.latitude = std::atan(tanPhi) * kDegreesPerRadian;
+  result.longitude = std::atan2(Y, X) * kDegreesPerRadian;
+  result.height = p * cosPhi + Z * sinPhi - a * std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+  return result;
+}
+
 CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point) {
   constexpr double e2 = kGrs80Flattening * (2.0 - kGrs80Flattening);
   const double phi = point.latitude / kDegreesPerRadian;

@@ -19,6 +19,13 @@ struct CartesianPoint {
 // Closed-form geodetic coordinates on GRS80 (no iteration); within +-100 km of the ellipsoid
 // latitude and longitude agree with PROJ's cart to 1e-11 deg and the height to 1e-8 m.
 GeodeticPoint GeodeticFromCartesian(double X, double Y, double Z);
+// Geodetic coordinates on GRS80 by Bowring's method (B. R. Bowring, Survey Review 23, 1976)
+// with two iterations from his starting value, the latitude's sine and cosine taken from its
+// tangent without further functions. Within +-100 km of the ellipsoid it agrees with the
+// closed form to 1e-13 deg and 1e-8 m in a third of its time; the positions written in the
+// geographic and D96/TM forms come from it. On the polar axis it gives the closed form's
+// result.
+GeodeticPoint GeodeticFromCartesianIterated(double X, double Y, double Z);
 // The direct formula on GRS80: X = (N + h) cos(phi) cos(lambda), Y = (N + h) cos(phi)
 // sin(lambda), Z = (N (1 - e^2) + h) sin(phi), N = a / sqrt(1 - e^2 sin^2(phi)).
 CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point);

@@ -6,7 +6,6 @@
 #include "engine/transverse_mercator.h"
 
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <numbers>
 
@@ -19,38 +18,60 @@ namespace {
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-// Newton's method for the geodetic tan(latitude) stops once a step is below this fraction of
-// max(1, |tau|); convergence is quadratic, so the step just taken has already brought tau to
-// the last bit. Five steps at most (two suffice anywhere on the ellipsoid).
-constexpr double kNewtonTolerance = 1.5e-9;
-constexpr int kMaxNewtonSteps = 5;
-
-// sum_{j=1..6} c[j] sin(2 j zeta) for complex zeta = xi + i eta, by Clenshaw's recurrence
-// b_j = c_j + 2 cos(2 zeta) b_{j+1} - b_{j+2}, sum = b_1 sin(2 zeta).
-std::complex<double> SineSeries(const std::array<double, 7>& c, double xi, double eta) {
-  const double sin2Xi = std::sin(2.0 * xi);
-  const double cos2Xi = std::cos(2.0 * xi);
-  const double sinh2Eta = std::sinh(2.0 * eta);
-  const double cosh2Eta = std::cosh(2.0 * eta);
-  const std::complex<double> twoCos(2.0 * cos2Xi * cosh2Eta, -2.0 * sin2Xi * sinh2Eta);
-  const std::complex<double> sine(sin2Xi * cosh2Eta, cos2Xi * sinh2Eta);
-  std::complex<double> next(0.0, 0.0);   // b_{j+1}
-  std::complex<double> after(0.0, 0.0);  // b_{j+2}
+// sum_{j=1..6} c[j] sin(2 j x), given sin 2x and cos 2x, by Clenshaw's recurrence.
+double RealSineSeries(const std::array<double, 7>& c, double sin2x, double cos2x) {
+  const double twoCos = 2.0 * cos2x;
+  double next = 0.0;   // b_{j+1}
+  double after = 0.0;  // b_{j+2}
   for (int j = 6; j >= 1; --j) {
-    const std::complex<double> current = c[j] + twoCos * next - after;
+    const double current = c[j] + twoCos * next - after;
     after = next;
     next = current;
   }
-  return next * sine;
+  return next * sin2x;
+}
+
+// tan(s) for |s| < 0.004 (the difference of the conformal and the geodetic latitude): the
+// first term left out, 62 s^9 / 2835, is below 1e-23.
+double SmallTan(double s) {
+  const double s2 = s * s;
+  return s * (1.0 + s2 * (1.0 / 3.0 + s2 * (2.0 / 15.0 + s2 * (17.0 / 315.0))));
+}
+
+// sum_{j=1..6} c[j] sin(2 j zeta) for complex zeta = xi + i eta, by Clenshaw's recurrence
+// b_j = c_j + 2 cos(2 zeta) b_{j+1} - b_{j+2}, sum = b_1 sin(2 zeta); real part first. The
+// complex products are written out (no library call per product), and sinh, cosh of 2 eta
+// come from one exponential: their cancellation for small eta costs at most 1e-16 in
+// absolute terms, which the coefficients (below 1e-3) shrink to nothing.
+struct SeriesSum {
+  double real, imaginary;
+};
+SeriesSum SineSeries(const std::array<double, 7>& c, double xi, double eta) {
+  const double sin2Xi = std::sin(2.0 * xi);
+  const double cos2Xi = std::cos(2.0 * xi);
+  const double exp2Eta = std::exp(2.0 * eta);
+  const double sinh2Eta = 0.5 * (exp2Eta - 1.0 / exp2Eta);
+  const double cosh2Eta = 0.5 * (exp2Eta + 1.0 / exp2Eta);
+  const double twoCosRe = 2.0 * cos2Xi * cosh2Eta;   // 2 cos(2 zeta)
+  const double twoCosIm = -2.0 * sin2Xi * sinh2Eta;
+  double nextRe = 0.0, nextIm = 0.0;    // b_{j+1}
+  double afterRe = 0.0, afterIm = 0.0;  // b_{j+2}
+  for (int j = 6; j >= 1; --j) {
+    const double currentRe = c[j] + twoCosRe * nextRe - twoCosIm * nextIm - afterRe;
+    const double currentIm = twoCosRe * nextIm + twoCosIm * nextRe - afterIm;
+    afterRe = nextRe;
+    afterIm = nextIm;
+    nextRe = currentRe;
+    nextIm = currentIm;
+  }
+  const double sineRe = sin2Xi * cosh2Eta;  // sin(2 zeta)
+  const double sineIm = cos2Xi * sinh2Eta;
+  return {nextRe * sineRe - nextIm * sineIm, nextRe * sineIm + nextIm * sineRe};
 }
 
 }  // namespace
 
 TransverseMercator::TransverseMercator(double semiMajorAxis, double flattening, double scale) {
-  const double e2 = flattening * (2.0 - flattening);
-  eccentricity_ = std::sqrt(e2);
-  oneMinusEccentricitySquared_ = 1.0 - e2;
-
   const double n = flattening / (2.0 - flattening);  // third flattening
   const double n2 = n * n;
   const double n3 = n2 * n;
@@ -81,43 +102,49 @@ TransverseMercator::TransverseMercator(double semiMajorAxis, double flattening, 
   beta_[4] = 4397.0 / 161280.0 * n4 - 11.0 / 504.0 * n5 - 830251.0 / 7257600.0 * n6;
   beta_[5] = 4583.0 / 161280.0 * n5 - 108847.0 / 3991680.0 * n6;
   beta_[6] = 20648693.0 / 638668800.0 * n6;
-}
 
-// tau' = tau sqrt(1 + sigma^2) - sigma sqrt(1 + tau^2), sigma = sinh(e atanh(e sin(phi))).
-double TransverseMercator::ConformalTan(double tau) const {
-  const double secant = std::hypot(1.0, tau);
-  const double sigma = std::sinh(eccentricity_ * std::atanh(eccentricity_ * tau / secant));
-  return tau * std::hypot(1.0, sigma) - sigma * secant;
-}
+  // The conformal latitude chi and the geodetic latitude phi, each as a series of the other
+  // to n^6 (Krüger 1912 gives them in the third flattening):
+  // chi = phi + sum_j c_j sin(2 j phi), phi = chi + sum_j d_j sin(2 j chi). Within 2e-16 rad
+  // of the exact relation chi = atan(sinh(asinh(tan phi) - e atanh(e sin phi))) everywhere.
+  toConformal_[1] = -2.0 * n + 2.0 / 3.0 * n2 + 4.0 / 3.0 * n3 - 82.0 / 45.0 * n4 +
+                    32.0 / 45.0 * n5 + 4642.0 / 4725.0 * n6;
+  toConformal_[2] = 5.0 / 3.0 * n2 - 16.0 / 15.0 * n3 - 13.0 / 9.0 * n4 + 904.0 / 315.0 * n5 -
+                    1522.0 / 945.0 * n6;
+  toConformal_[3] = -26.0 / 15.0 * n3 + 34.0 / 21.0 * n4 + 8.0 / 5.0 * n5 - 12686.0 / 2835.0 * n6;
+  toConformal_[4] = 1237.0 / 630.0 * n4 - 12.0 / 5.0 * n5 - 24832.0 / 14175.0 * n6;
+  toConformal_[5] = -734.0 / 315.0 * n5 + 109598.0 / 31185.0 * n6;
+  toConformal_[6] = 444337.0 / 155925.0 * n6;
 
-// Newton's method on tau'(tau) = conformalTan, with
-// dtau'/dtau = (1 - e^2) sqrt(1 + tau'^2) sqrt(1 + tau^2) / (1 + (1 - e^2) tau^2),
-// from tau = tau' / (1 - e^2).
-double TransverseMercator::GeodeticTan(double conformalTan) const {
-  double tau = conformalTan / oneMinusEccentricitySquared_;
-  const double tolerance = kNewtonTolerance * std::fmax(1.0, std::fabs(tau));
-  for (int step = 0; step < kMaxNewtonSteps; ++step) {
-    const double tauPrime = ConformalTan(tau);
-    const double change = (conformalTan - tauPrime) *
-                          (1.0 + oneMinusEccentricitySquared_ * tau * tau) /
-                          (oneMinusEccentricitySquared_ * std::hypot(1.0, tauPrime) *
-                           std::hypot(1.0, tau));
-    tau += change;
-    if (!(std::fabs(change) >= tolerance)) break;  // converged, or not a number
-  }
-  return tau;
+  toGeodetic_[1] = 2.0 * n - 2.0 / 3.0 * n2 - 2.0 * n3 + 116.0 / 45.0 * n4 + 26.0 / 45.0 * n5 -
+                   2854.0 / 675.0 * n6;
+  toGeodetic_[2] = 7.0 / 3.0 * n2 - 8.0 / 5.0 * n3 - 227.0 / 45.0 * n4 + 2704.0 / 315.0 * n5 +
+                   2323.0 / 945.0 * n6;
+  toGeodetic_[3] = 56.0 / 15.0 * n3 - 136.0 / 35.0 * n4 - 1262.0 / 105.0 * n5 +
+                   73814.0 / 2835.0 * n6;
+  toGeodetic_[4] = 4279.0 / 630.0 * n4 - 332.0 / 35.0 * n5 - 399572.0 / 14175.0 * n6;
+  toGeodetic_[5] = 4174.0 / 315.0 * n5 - 144838.0 / 6237.0 * n6;
+  toGeodetic_[6] = 601676.0 / 22275.0 * n6;
 }
 
 void TransverseMercator::Forward(double centralMeridian, double latitude, double longitude,
                                  double& x, double& y) const {
   const double lambda = (longitude - centralMeridian) * kRadiansPerDegree;
-  const double tauPrime = ConformalTan(std::tan(latitude * kRadiansPerDegree));
+  // tau' = tan(chi) = tan(phi + s), s = chi - phi from the series, with sin 2phi and cos 2phi
+  // from tau = tan(phi).
+  const double tau = std::tan(latitude * kRadiansPerDegree);
+  const double secantSquared = 1.0 + tau * tau;
+  const double s = RealSineSeries(toConformal_, 2.0 * tau / secantSquared,
+                                  (1.0 - tau * tau) / secantSquared);
+  const double tanS = SmallTan(s);
+  const double tauPrime = (tau + tanS) / (1.0 - tau * tanS);
   const double cosLambda = std::cos(lambda);
   const double xiPrime = std::atan2(tauPrime, cosLambda);
-  const double etaPrime = std::asinh(std::sin(lambda) / std::hypot(tauPrime, cosLambda));
-  const std::complex<double> series = SineSeries(alpha_, xiPrime, etaPrime);
-  x = scaledRectifyingRadius_ * (etaPrime + series.imag());
-  y = scaledRectifyingRadius_ * (xiPrime + series.real());
+  const double etaPrime =
+      std::asinh(std::sin(lambda) / std::sqrt(tauPrime * tauPrime + cosLambda * cosLambda));
+  const SeriesSum series = SineSeries(alpha_, xiPrime, etaPrime);
+  x = scaledRectifyingRadius_ * (etaPrime + series.imaginary);
+  y = scaledRectifyingRadius_ * (xiPrime + series.real);
 }
 
 void TransverseMercator::Reverse(double centralMeridian, double x, double y, double& latitude,
@@ -130,13 +157,18 @@ void TransverseMercator::Reverse(double centralMeridian, double x, double y, dou
     latitude = longitude = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  const std::complex<double> series = SineSeries(beta_, xi, eta);
-  const double xiPrime = xi - series.real();
-  const double etaPrime = eta - series.imag();
+  const SeriesSum series = SineSeries(beta_, xi, eta);
+  const double xiPrime = xi - series.real;
+  const double etaPrime = eta - series.imaginary;
   const double sinhEta = std::sinh(etaPrime);
   const double cosXi = std::cos(xiPrime);
-  const double tauPrime = std::sin(xiPrime) / std::hypot(sinhEta, cosXi);
-  latitude = std::atan(GeodeticTan(tauPrime)) * kDegreesPerRadian;
+  const double tauPrime = std::sin(xiPrime) / std::sqrt(sinhEta * sinhEta + cosXi * cosXi);
+  // phi = chi + sum_j d_j sin(2 j chi), with sin 2chi and cos 2chi from tau' = tan(chi).
+  const double secantSquared = 1.0 + tauPrime * tauPrime;
+  const double chi = std::atan(tauPrime);
+  latitude = (chi + RealSineSeries(toGeodetic_, 2.0 * tauPrime / secantSquared,
+                                   (1.0 - tauPrime * tauPrime) / secantSquared)) *
+             kDegreesPerRadian;
   longitude = centralMeridian + std::atan2(sinhEta, cosXi) * kDegreesPerRadian;
 }
 

@@ -1,8 +1,8 @@
 // The transverse Mercator projection on an ellipsoid, by Krüger's series in the third
 // flattening n carried to n^6 (L. Krüger, Konforme Abbildung des Erdellipsoids in der Ebene,
 // 1912; in the form of C. F. F. Karney, Transverse Mercator with an accuracy of a few
-// nanometers, J. Geodesy 85, 2011: conformal latitude through tau = tan(phi), Clenshaw sums
-// of the complex series).
+// nanometers, J. Geodesy 85, 2011: Clenshaw sums of the complex series), the conformal
+// latitude to and from the geodetic one by its own series to n^6, without iteration.
 //
 // Accuracy on GRS80: the truncated series differs from the exact projection by less than
 // 1 µm within +-3.5 deg of the central meridian (the neglected n^7 terms contribute well
@@ -36,16 +36,11 @@ class TransverseMercator {
  private:
   static constexpr int kOrder = 6;  // the series end with n^6
 
-  // tau' = tan(conformal latitude) of tau = tan(geodetic latitude).
-  double ConformalTan(double tau) const;
-  // tau of tau', by Newton's method.
-  double GeodeticTan(double conformalTan) const;
-
-  double eccentricity_;                     // e
-  double oneMinusEccentricitySquared_;      // 1 - e^2
-  double scaledRectifyingRadius_;           // k0 A, m
-  std::array<double, kOrder + 1> alpha_{};  // [1..6]: conformal -> projected
-  std::array<double, kOrder + 1> beta_{};   // [1..6]: projected -> conformal
+  double scaledRectifyingRadius_;                  // k0 A, m
+  std::array<double, kOrder + 1> alpha_{};         // [1..6]: conformal -> projected
+  std::array<double, kOrder + 1> beta_{};          // [1..6]: projected -> conformal
+  std::array<double, kOrder + 1> toConformal_{};   // [1..6]: geodetic -> conformal latitude
+  std::array<double, kOrder + 1> toGeodetic_{};    // [1..6]: conformal -> geodetic latitude
 };
 
 // D96/TM (EPSG:3794), the plane coordinates of Slovenia: GRS80, central meridian 15 deg E,

@@ -88,7 +88,7 @@ bool GeocentricFromForm(EtrsForm form, const PointState& point, PointState& geoc
 // the form has no value.
 bool FormFromGeocentric(EtrsForm form, PointState& point) {
   const std::optional<FormNumbers> numbers =
-      FormFromGeodetic(form, GeodeticFromCartesian(point.X, point.Y, point.Z));
+      FormFromGeodetic(form, GeodeticFromCartesianIterated(point.X, point.Y, point.Z));
   if (!numbers) return false;
   point.X = (*numbers)[0];
   point.Y = (*numbers)[1];

@@ -157,15 +157,17 @@ TEST(QuasiGeoid, NoValueOutsideTheGrid) {
   }
 }
 
-// The engine's closed form (X, Y, Z -> phi, lambda, h) and the direct formula against PROJ's
-// cart over the domain and over Slovenia.
+// The engine's closed form and Bowring's iteration (X, Y, Z -> phi, lambda, h) and the direct
+// formula against PROJ's cart over the domain and over Slovenia.
 TEST(GeographicCoordinates, AgreeWithProj) {
   for (const auto& row : ReadReferenceTable("grs80_cartesian_proj.txt", 6)) {
     SCOPED_TRACE(::testing::Message() << row[0] << ", " << row[1] << ", " << row[2]);
-    const GeodeticPoint g = GeodeticFromCartesian(row[3], row[4], row[5]);
-    EXPECT_NEAR(g.latitude, row[0], 1e-11);
-    EXPECT_NEAR(g.longitude, row[1], 1e-11);
-    EXPECT_NEAR(g.height, row[2], 1e-7);
+    for (const GeodeticPoint& g : {GeodeticFromCartesian(row[3], row[4], row[5]),
+                                   GeodeticFromCartesianIterated(row[3], row[4], row[5])}) {
+      EXPECT_NEAR(g.latitude, row[0], 1e-11);
+      EXPECT_NEAR(g.longitude, row[1], 1e-11);
+      EXPECT_NEAR(g.height, row[2], 1e-7);
+    }
     const CartesianPoint c = CartesianFromGeodetic({row[1], row[0], row[2]});
     EXPECT_NEAR(c.X, row[3], 1e-7);
     EXPECT_NEAR(c.Y, row[4], 1e-7);
