@@ -21,6 +21,18 @@ bool OutputFile::Create(const std::string& path) {
   return true;
 }
 
+bool OutputFile::OpenDevice(const std::string& path) {
+  Discard();
+  stream_ = nullptr;
+  failed_ = false;
+  if (!file_.OpenDevice(path)) {
+    failed_ = true;
+    return false;
+  }
+  buffer_.reserve(kOutputBuffer);
+  return true;
+}
+
 void OutputFile::AttachStream(std::FILE* stream) {
   Discard();
   failed_ = false;

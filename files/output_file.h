@@ -21,12 +21,15 @@ class OutputFile {
   // Starts the file that will replace `path` (a temporary file, nothing under `path` yet);
   // false if it cannot be created.
   bool Create(const std::string& path);
+  // Writes to a device, FIFO or socket at `path` directly (SafeFile::OpenDevice); false if
+  // it cannot be opened for writing.
+  bool OpenDevice(const std::string& path);
   // Writes to a stream its caller owns (standard output) instead: Finish and Commit flush
   // it and leave it open; what was written cannot be taken back.
   void AttachStream(std::FILE* stream);
   bool IsOpen() const { return stream_ != nullptr || file_.IsOpen(); }
-  // True when the file takes its name by a rename on Commit (not a stream).
-  bool IsFile() const { return file_.IsOpen(); }
+  // True when the file takes its name by a rename on Commit (not a stream or a device).
+  bool Replaces() const { return file_.Replaces(); }
 
   void Write(std::string_view text);
   void WriteLineEnd() { Write("\r\n"); }

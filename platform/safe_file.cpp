@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -130,7 +131,101 @@ std::FILE* OpenRegular(const std::string& path, InputFileState& state) {
   return file;
 }
 
+std::optional<FileStamp> StampOfHandle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.modified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  return stamp;
+}
+
+// A handle to look at what stands at a path (a folder too), without reading or locking it.
+HANDLE OpenToLookAt(const std::string& path, bool followLinks) {
+  return CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                     nullptr);
+}
+
+// NUL, CON, COM1, ... (with any extension, in any letter case) and \\.\ paths: devices,
+// which opening to look at could already act on (a pipe's server counts a client).
+bool IsDevicePath(const std::string& path) {
+  if (path.starts_with("\\\\.\\") || path.starts_with("//./")) return true;
+  const std::size_t at = path.find_last_of(kSeparators);
+  std::string name = path.substr(at == std::string::npos ? 0 : at + 1);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  if (name == "NUL" || name == "CON" || name == "PRN" || name == "AUX" || name == "CONIN$" ||
+      name == "CONOUT$") {
+    return true;
+  }
+  return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
 }  // namespace
+
+std::optional<FileStamp> StampOf(const std::string& path, bool followLinks) {
+  if (IsDevicePath(path)) return std::nullopt;
+  const HANDLE h = OpenToLookAt(path, followLinks);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileStamp> stamp = StampOfHandle(h);
+  ::CloseHandle(h);
+  return stamp;
+}
+
+std::optional<FileStamp> StampOf(std::FILE* file) {
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK) return std::nullopt;
+  return StampOfHandle(h);
+}
+
+NamedTarget ResolveNamedTarget(const std::string& path) {
+  if (IsDevicePath(path)) return {path, true};
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return {path, false};
+  }
+  // A link: the file at its end, by the name the system gives it.
+  const HANDLE h = OpenToLookAt(path, true);
+  if (h == INVALID_HANDLE_VALUE) return {path, false};
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= resolved.size()) {
+    resolved.resize(length + 1);
+    length = GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  ::CloseHandle(h);
+  if (length == 0 || length >= resolved.size()) return {path, false};
+  resolved.resize(length);
+  if (resolved.starts_with(L"\\\\?\\UNC\\")) {
+    resolved = L"\\\\" + resolved.substr(8);
+  } else if (resolved.starts_with(L"\\\\?\\")) {
+    resolved = resolved.substr(4);
+  }
+  return {Utf8FromWide(resolved), false};
+}
+
+std::string FileNameKey(const std::string& path) {
+  const std::size_t at = path.find_last_of(kSeparators);
+  std::wstring name = Wide(at == std::string::npos ? path : path.substr(at + 1));
+  if (!name.empty()) CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  const std::optional<FileStamp> folder = StampOf(FolderOf(path), true);
+  if (!folder) return path;
+  return std::to_string(folder->device) + ":" + std::to_string(folder->file) + "/" +
+         Utf8FromWide(name);
+}
 
 bool SafeFile::Create(const std::string& target) {
   Discard();
@@ -151,6 +246,21 @@ bool SafeFile::Create(const std::string& target) {
   }
   failed_ = true;
   return false;
+}
+
+bool SafeFile::OpenDevice(const std::string& target) {
+  Discard();
+  failed_ = false;
+  target_ = target;
+  HANDLE h = CreateFileW(Wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    failed_ = true;
+    return false;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  open_ = device_ = true;
+  return true;
 }
 
 bool SafeFile::Write(const char* data, std::size_t size) {
@@ -179,7 +289,8 @@ void SafeFile::CloseDescriptor() {
 bool SafeFile::Finish() {
   if (!open_ || failed_) return false;
   if (finished_) return true;
-  const bool flushed = FlushFileBuffers(AsHandle(handle_)) != 0;
+  // A device or pipe has no disk to flush to.
+  const bool flushed = device_ || FlushFileBuffers(AsHandle(handle_)) != 0;
   const bool closed = ::CloseHandle(AsHandle(handle_)) != 0;
   handle_ = -1;
   finished_ = true;
@@ -188,14 +299,15 @@ bool SafeFile::Finish() {
 }
 
 bool SafeFile::Commit() {
-  if (!Finish() || MoveFileExW(Wide(temporary_).c_str(), Wide(target_).c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  if (!Finish() || (!device_ && MoveFileExW(Wide(temporary_).c_str(), Wide(target_).c_str(),
+                                            MOVEFILE_REPLACE_EXISTING |
+                                                MOVEFILE_WRITE_THROUGH) == 0)) {
     failed_ = true;
     Discard();
     return false;
   }
   temporary_.clear();
-  open_ = finished_ = false;
+  open_ = finished_ = device_ = false;
   return true;
 }
 
@@ -203,7 +315,7 @@ void SafeFile::Discard() {
   CloseDescriptor();
   if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
   temporary_.clear();
-  open_ = finished_ = false;
+  open_ = finished_ = device_ = false;
 }
 
 FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
@@ -313,7 +425,53 @@ void SyncFolder(const std::string& target) {
   close(fd);
 }
 
+FileStamp StampOfInfo(const struct stat& info) {
+  FileStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.file = static_cast<std::uint64_t>(info.st_ino);
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                   info.st_mtim.tv_nsec;
+  return stamp;
+}
+
 }  // namespace
+
+std::optional<FileStamp> StampOf(const std::string& path, bool followLinks) {
+  struct stat info {};
+  if ((followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0) {
+    return std::nullopt;
+  }
+  return StampOfInfo(info);
+}
+
+std::optional<FileStamp> StampOf(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return StampOfInfo(info);
+}
+
+NamedTarget ResolveNamedTarget(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return {path, true};
+  }
+  // A regular file, or nothing yet: the end of the links (realpath needs it to exist; a
+  // link that leads nowhere is replaced itself).
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {path, false};
+  NamedTarget target{resolved, false};
+  std::free(resolved);
+  return target;
+}
+
+std::string FileNameKey(const std::string& path) {
+  const std::size_t at = path.find_last_of(kSeparators);
+  struct stat folder {};
+  if (stat(FolderOf(path).c_str(), &folder) != 0) return path;
+  return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" +
+         path.substr(at == std::string::npos ? 0 : at + 1);
+}
 
 bool SafeFile::Create(const std::string& target) {
   Discard();
@@ -335,6 +493,22 @@ bool SafeFile::Create(const std::string& target) {
   }
   failed_ = true;
   return false;
+}
+
+bool SafeFile::OpenDevice(const std::string& target) {
+  Discard();
+  failed_ = false;
+  target_ = target;
+  // Nothing is created or emptied; a FIFO without a reader is waited on, as the user asks,
+  // until a signal ends the wait.
+  const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    failed_ = true;
+    return false;
+  }
+  handle_ = fd;
+  open_ = device_ = true;
+  return true;
 }
 
 bool SafeFile::Write(const char* data, std::size_t size) {
@@ -367,8 +541,15 @@ void SafeFile::CloseDescriptor() {
 bool SafeFile::Finish() {
   if (!open_ || failed_) return false;
   if (finished_) return true;
-  int synced;
-  while ((synced = fsync(static_cast<int>(handle_))) != 0 && errno == EINTR) {
+  int synced = 0;
+  if (!device_) {  // a device or pipe has no disk to flush to
+    // The permissions of the file it replaces; a link at the name is no such file.
+    struct stat replaced {};
+    if (lstat(target_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+      fchmod(static_cast<int>(handle_), replaced.st_mode & 01777);
+    }
+    while ((synced = fsync(static_cast<int>(handle_))) != 0 && errno == EINTR) {
+    }
   }
   // Some file systems (NFS) report a full disk only when the file is closed.
   const bool closed = close(static_cast<int>(handle_)) == 0;
@@ -379,14 +560,14 @@ bool SafeFile::Finish() {
 }
 
 bool SafeFile::Commit() {
-  if (!Finish() || rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!Finish() || (!device_ && rename(temporary_.c_str(), target_.c_str()) != 0)) {
     failed_ = true;
     Discard();
     return false;
   }
-  SyncFolder(target_);
+  if (!device_) SyncFolder(target_);
   temporary_.clear();
-  open_ = finished_ = false;
+  open_ = finished_ = device_ = false;
   return true;
 }
 
@@ -394,7 +575,7 @@ void SafeFile::Discard() {
   CloseDescriptor();
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
-  open_ = finished_ = false;
+  open_ = finished_ = device_ = false;
 }
 
 FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::milliseconds wait,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace koravin {
@@ -22,6 +23,41 @@ enum class InputFileState {
 };
 
 InputFileState CheckInputFile(const std::string& path);
+
+// What identifies a file and its content: the file itself (device and inode on POSIX,
+// volume serial and file index on Windows, so that no second name, link or letter case
+// hides it), its size and its last modification (ns on POSIX, 100 ns on Windows).
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  bool SameFile(const FileStamp& other) const {
+    return device == other.device && file == other.file;
+  }
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of what stands at `path`: at the end of its links, or (`followLinks` false)
+// the name itself, a link's own. Nothing when there is nothing to look at.
+std::optional<FileStamp> StampOf(const std::string& path, bool followLinks = true);
+// The stamp of an open file (standard input): nothing unless it is a regular file.
+std::optional<FileStamp> StampOf(std::FILE* file);
+
+// Where a file that the user names himself (the report of a pipe run) is written, as a
+// shell's redirection writes it: at the end of the links at `path`. When a device, FIFO or
+// socket stands there (/dev/null, /dev/stderr), `device`: it is written to directly, never
+// replaced.
+struct NamedTarget {
+  std::string path;
+  bool device = false;
+};
+NamedTarget ResolveNamedTarget(const std::string& path);
+
+// The key of a name in its folder, equal for two paths exactly when a file put in place
+// at one replaces the one at the other: the folder's identity and the name in it (letter
+// case aside on Windows); the path itself when the folder cannot be looked at.
+std::string FileNameKey(const std::string& path);
 
 // Opens a regular file for binary reading; a FIFO is never waited on, and anything but a
 // regular file is refused (nullptr), also when it took the place of a checked file.
@@ -46,12 +82,19 @@ class SafeFile {
   ~SafeFile() { Discard(); }
 
   bool Create(const std::string& target);  // false if no temporary file could be made
+  // Writes to a device, FIFO or socket (a NamedTarget's) directly instead: nothing to put
+  // in place; Commit closes it, Discard too (what was written stays written).
+  bool OpenDevice(const std::string& target);
+  // True while it is a temporary file that Commit renames over its target.
+  bool Replaces() const { return open_ && !device_; }
   bool IsOpen() const { return open_; }
   // Writes all of it; false (and the file stays failed) if any part could not be written.
   bool Write(const char* data, std::size_t size);
   bool Failed() const { return failed_; }
   // Flushes the file to the disk and closes it; false if that or a write before failed.
   // Several files that belong together are all finished before the first is committed.
+  // A file that will replace a regular file takes on its permissions (as editors keep
+  // them); a new one keeps those of any new file (0666 less the umask).
   bool Finish();
   // Finishes (if not yet done) and renames over the target; false (temporary file
   // removed, target untouched) if anything failed.
@@ -67,6 +110,7 @@ class SafeFile {
   std::string temporary_;
   std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
   bool open_ = false;      // Create succeeded, neither Commit nor Discard since
+  bool device_ = false;    // OpenDevice: written directly
   bool finished_ = false;  // flushed to the disk and closed
   bool failed_ = false;
 };

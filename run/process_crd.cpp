@@ -102,6 +102,7 @@ bool LoadVelocityFile(RunContext& context, const std::string& path, std::string_
                                                       name));
     return false;
   }
+  context.NoteInput(path, name);
   if (!CheckBerneseHeader(context, velocities, name)) return false;
   // Back to the first station line, which the check has read.
   bool read = velocities.Rewind();

@@ -102,9 +102,12 @@ void AppendTime(std::string& out, int hour, int minute, int second) {
 }
 
 bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
-                               const RunFileNames& names, const LocalDateTime& now) {
+                               const RunFileNames& names, const LocalDateTime& now,
+                               bool toDevice) {
   file_.Discard();
-  if (!file_.Create(names.reportPath)) return false;
+  if (!(toDevice ? file_.OpenDevice(names.reportPath) : file_.Create(names.reportPath))) {
+    return false;
+  }
   line_.clear();
 
   line_ += "Transformacija koordinat s programom KORAVIN";

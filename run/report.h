@@ -42,10 +42,11 @@ void AppendTime(std::string& out, int hour, int minute, int second);
 
 class Report {
  public:
-  // Starts the report (a temporary file until Commit) and writes the header; false if it
-  // cannot be created.
+  // Starts the report (a temporary file until Commit; `toDevice`: the device at its path,
+  // written directly) and writes the header; false if it cannot be created.
   bool WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
-                         const RunFileNames& names, const LocalDateTime& now);
+                         const RunFileNames& names, const LocalDateTime& now,
+                         bool toDevice = false);
   void WriteOutsideHeading(InputKind kind);
   void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
   void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);

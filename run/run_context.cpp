@@ -196,10 +196,16 @@ bool RunContext::OpenInput(LineReader& input) {
     input.OpenStream(io.input);
     // A run that waits for more of its stream still hears a signal.
     input.SetInterruption([this] { return host.Interrupted(); });
+    if (const std::optional<FileStamp> stamp = StampOf(io.input)) {  // `- <file`
+      inputs_.push_back({std::string(), std::string(kStreamInputName), *stamp});
+    }
     return true;
   }
   const InputFileState state = CheckInputFile(session.settings.inputPath);
-  if (state == InputFileState::Regular && input.Open(session.settings.inputPath)) return true;
+  if (state == InputFileState::Regular && input.Open(session.settings.inputPath)) {
+    NoteInput(session.settings.inputPath, session.settings.inputName);
+    return true;
+  }
   // A regular file that went away or changed its nature since the check is missing.
   ShowError(InputRefusal(state == InputFileState::Regular ? InputFileState::Missing : state,
                          session.settings.inputName));
@@ -234,11 +240,58 @@ const std::string& CannotLockText() {
 
 }  // namespace
 
+void RunContext::NoteInput(const std::string& path, std::string_view displayName) {
+  if (const std::optional<FileStamp> stamp = StampOf(path)) {
+    inputs_.push_back({path, std::string(displayName), *stamp});
+  }
+}
+
+std::string RunContext::OutputReplacingAnInput() const {
+  const std::pair<const std::string*, const std::string*> outputs[] = {
+      {&names.outputPath, &names.outputName},
+      {&names.velocityOutputPath, &names.velocityOutputName},
+      {&names.reportPath, &names.reportName}};
+  for (const auto& [path, name] : outputs) {
+    if (path->empty() || (path == &names.reportPath && reportToDevice_)) continue;
+    // The name itself: a link there is replaced, not what it leads to.
+    const std::optional<FileStamp> there = StampOf(*path, false);
+    if (!there) continue;
+    for (const NotedInput& input : inputs_) {
+      if (there->SameFile(input.stamp)) {
+        return "Datoteka " + *name + " bi nadomestila vhodno datoteko " + input.name + "!   ";
+      }
+    }
+  }
+  return {};
+}
+
+std::string RunContext::ChangedInput() const {
+  for (const NotedInput& input : inputs_) {
+    const std::optional<FileStamp> now =
+        input.path.empty() ? StampOf(io.input) : StampOf(input.path);
+    if (!now || !(*now == input.stamp)) {
+      return "Datoteka " + input.name +
+             " se je med transformacijo spremenila; izhodne datoteke niso bile spremenjene!   ";
+    }
+  }
+  return {};
+}
+
 bool RunContext::FormFileNames() {
   names = MakeRunFileNames(session.settings, suffix, io);
+  if (io.IsStream() && HasReport()) {
+    // A report the user names goes where a shell's redirection would put it.
+    const NamedTarget target = ResolveNamedTarget(names.reportPath);
+    names.reportPath = target.path;
+    reportToDevice_ = target.device;
+  }
+  if (const std::string refusal = OutputReplacingAnInput(); !refusal.empty()) {
+    ShowError(refusal);
+    return false;
+  }
   // Every file a run writes lies in one folder, whose lock keeps the sets of two runs
   // apart. A folder that cannot be locked is refused now rather than after the work.
-  if (io.IsStream() && !HasReport()) return true;
+  if (io.IsStream() && (!HasReport() || reportToDevice_)) return true;
   if (FolderLock::CanLock(io.IsStream() ? names.reportPath : names.outputPath)) return true;
   ShowError(CannotLockText());
   return false;
@@ -246,7 +299,14 @@ bool RunContext::FormFileNames() {
 
 bool RunContext::StartReport() {
   if (!HasReport()) return true;
-  if (report.WriteReportHeader(session.settings, session.time, names, now)) return true;
+  if (report.WriteReportHeader(session.settings, session.time, names, now, reportToDevice_)) {
+    return true;
+  }
+  if (host.Interrupted()) {  // a signal while a FIFO waited for its reader
+    interrupted_ = true;
+    DiscardOutputs();
+    return false;
+  }
   ShowCannotWrite(names.reportName);
   return false;
 }
@@ -361,7 +421,7 @@ RunContext::Commit RunContext::CommitOutputs() {
       ShowCannotWrite(*FailedOutputName());
       return Commit::Failed;
     }
-    renames = renames || file->IsFile();
+    renames = renames || file->Replaces();
   }
   // The last moment to stop: the previous set is still whole.
   if (host.Interrupted()) {
@@ -370,6 +430,14 @@ RunContext::Commit RunContext::CommitOutputs() {
     return Commit::Interrupted;
   }
   if (renames && !LockFolder()) return interrupted_ ? Commit::Interrupted : Commit::Failed;
+  // Under the lock, the inputs as they were read and spared by the outputs.
+  std::string refusal = ChangedInput();
+  if (refusal.empty()) refusal = OutputReplacingAnInput();
+  if (!refusal.empty()) {
+    DiscardOutputs();
+    ShowError(refusal);
+    return Commit::Failed;
+  }
   // No return from here: the set takes its names whatever the host says meanwhile.
   for (OutputFile* file : Outputs()) {
     if (file->IsOpen() && !file->Commit()) {

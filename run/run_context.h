@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/point_state.h"
 #include "files/line_reader.h"
@@ -100,9 +101,16 @@ class RunContext {
   void EndCheckPass(LineReader& input);
   // False when the run writes no report (a stream run without a report file).
   bool HasReport() const { return !names.reportPath.empty(); }
-  // Forms RunFileNames. False (message shown, nothing written) when the outputs' folder
-  // cannot be locked: "Mape izhodnih datotek ni bilo mogoče zakleniti; ..." (a run never
-  // puts its set in place unlocked).
+  // Notes an input of the run (the input file, a CRD's VEL file) as it is when first read:
+  // no output may replace it, and it must stay so until the set is put in place. Standard
+  // input is noted by OpenInput when it is a file.
+  void NoteInput(const std::string& path, std::string_view displayName);
+  // Forms RunFileNames; a pipe run's report goes where its links lead, a device there
+  // written to directly. False (message shown, nothing written) when an output would
+  // replace an input of the run, the same file under any name ("Datoteka <output> bi
+  // nadomestila vhodno datoteko <input>!   "), or when the outputs' folder cannot be
+  // locked: "Mape izhodnih datotek ni bilo mogoče zakleniti; ..." (a run never puts its set
+  // in place unlocked).
   bool FormFileNames();
   // Starts the report and writes its header; if it cannot: the cannot-write message, false.
   // True at once for a run without a report.
@@ -125,7 +133,9 @@ class RunContext {
   KindEnd ReadFailure();
   // Puts the set in place: flushes every started output and the report to the disk, takes
   // the folder's lock (waiting at most io.lockWait for another run, status "... čakanje na
-  // drugo transformacijo ..."), then renames them all. Until the first rename the run can
+  // drugo transformacijo ..."), makes sure that every input is still as it was when first
+  // read ("Datoteka <input> se je med transformacijo spremenila; ..." otherwise) and that
+  // no output replaces one, then renames them all. Until the first rename the run can
   // still end as interrupted or failed, its outputs dropped and the previous set whole;
   // from the first rename on it is no longer interrupted and puts the whole set in place.
   enum class Commit { Done, Failed, Interrupted };
@@ -163,6 +173,10 @@ class RunContext {
   // Takes the lock of the outputs' folder for the renames; false (outputs dropped, message
   // shown unless interrupted) when it cannot be had.
   bool LockFolder();
+  // The refusal of an output that would replace an input; empty when none would.
+  std::string OutputReplacingAnInput() const;
+  // The message for an input that changed since it was noted; empty when none did.
+  std::string ChangedInput() const;
   // The outputs in the order they are put in place; the report last.
   std::array<OutputFile*, 3> Outputs() { return {&output, &velocityOutput, &report.File()}; }
   // The display name of the first output whose writing failed, if any.
@@ -173,6 +187,13 @@ class RunContext {
   // side, geocentric on the ITRS side.
   EtrsForm inputForm_;
   EtrsForm outputForm_;
+  struct NotedInput {
+    std::string path;             // empty: standard input
+    std::string name;             // its display name
+    FileStamp stamp;
+  };
+  std::vector<NotedInput> inputs_;
+  bool reportToDevice_ = false;  // a pipe run's report written directly to a device
   FolderLock lock_;
   bool interrupted_ = false;
 };

@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,6 +257,10 @@ struct EnvironmentCase {
   // Not Completed: the messages (UTF-8); Completed: those of the undisturbed run.
   std::vector<std::string> messages;
   bool stopsEarly = false;  // the run stops long before the last point
+  // What another program does to the folder while the run reads (InProcess only): when the
+  // host is asked for the `meanwhileAt`-th time (once per line).
+  std::function<void(Layout&)> meanwhile = {};
+  int meanwhileAt = 0;
   friend void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -306,13 +311,52 @@ std::vector<EnvironmentCase> Cases() {
          Link(l.outside, l.report);
        },
        How::InProcess, 0, RunOutcome::Completed, {}},
+      // The same file under another name is the input all the same: replacing that name
+      // would not lose the data, but an output never replaces an input of its run.
       {"hard_link_to_the_input",
        Kind::Xyz,
        [](Layout& l) {
          fs::remove(l.output);
          fs::create_hard_link(l.input, l.output);
        },
-       How::InProcess, 0, RunOutcome::Completed, {}},
+       How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteka TOCKE_ITRF2014.XYZ bi nadomestila vhodno datoteko TOCKE.XYZ!   "}},
+      // tocke.xyz -> tocke_ITRF2014.xyz: the output would take the input's data away.
+      {"input_is_a_link_to_its_output",
+       Kind::Xyz,
+       [](Layout& l) {
+         WriteBytes(l.output, ReadBytes(l.input));
+         Link(l.output, l.input);
+       },
+       How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteka TOCKE_ITRF2014.XYZ bi nadomestila vhodno datoteko TOCKE.XYZ!   "}},
+      {"crd_velocity_output_is_the_velocity_input",
+       Kind::Crd,
+       [](Layout& l) {
+         fs::remove(l.velocityOutput);
+         fs::create_hard_link(l.velocityInput, l.velocityOutput);
+       },
+       How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteka POSTAJE_ITRF2014.VEL bi nadomestila vhodno datoteko POSTAJE.VEL!   "}},
+      // Another program cuts the input short or writes it while the run reads it.
+      {"input_cut_short_while_read", Kind::Xyz, none, How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteka TOCKE.XYZ se je med transformacijo spremenila; izhodne datoteke niso bile "
+        "spremenjene!   "},
+       false, [](Layout& l) { fs::resize_file(l.input, fs::file_size(l.input) / 2); }, 1000},
+      {"input_rewritten_while_read", Kind::Xyz, none, How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteka TOCKE.XYZ se je med transformacijo spremenila; izhodne datoteke niso bile "
+        "spremenjene!   "},
+       false,
+       [](Layout& l) {
+         fs::last_write_time(l.input, fs::last_write_time(l.input) + std::chrono::hours(1));
+       },
+       1000},
+      {"crd_velocities_changed_while_read", Kind::Crd,
+       [](Layout&) {}, How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteka POSTAJE.VEL se je med transformacijo spremenila; izhodne datoteke niso bile "
+        "spremenjene!   "},
+       false,
+       [](Layout& l) { WriteBytes(l.velocityInput, ReadBytes(l.velocityInput) + "\r\n"); }, 3},
       {"fifo_input",
        Kind::Xyz,
        [](Layout& l) {
@@ -371,13 +415,21 @@ std::vector<EnvironmentCase> Cases() {
 }
 
 // A host that interrupts the run from its n-th question on, as a signal would.
+// It can also do something to the folder at its n-th question, as another program would.
 class InterruptingHost : public RecordingHost {
  public:
-  explicit InterruptingHost(int at) : at_(at) {}
-  bool Interrupted() override { return at_ > 0 && ++questions_ >= at_; }
+  explicit InterruptingHost(int at, std::function<void()> meanwhile = {}, int meanwhileAt = 0)
+      : at_(at), meanwhile_(std::move(meanwhile)), meanwhileAt_(meanwhileAt) {}
+  bool Interrupted() override {
+    ++questions_;
+    if (meanwhile_ && questions_ == meanwhileAt_) meanwhile_();
+    return at_ > 0 && questions_ >= at_;
+  }
 
  private:
   int at_;
+  std::function<void()> meanwhile_;
+  int meanwhileAt_;
   int questions_ = 0;
 };
 
@@ -395,7 +447,8 @@ TEST_P(HostileEnvironment, LeavesTheInputAndThePreviousOutputsWhole) {
   ChildRun run;
   switch (c.how) {
     case How::InProcess: {
-      InterruptingHost host(c.interruptAt);
+      InterruptingHost host(
+          c.interruptAt, [&c, &l] { if (c.meanwhile) c.meanwhile(l); }, c.meanwhileAt);
       run.outcome = RunTransformation(session, host);
       run.messages = host.messages;
       run.statusHistory = host.statusHistory;
@@ -459,7 +512,14 @@ TEST_P(HostileEnvironment, LeavesTheInputAndThePreviousOutputsWhole) {
       EXPECT_EQ(run.messages[i].caption, " Napaka");
       EXPECT_EQ(run.messages[i].text, Cp(c.messages[i]));
     }
-    EXPECT_TRUE(after == before) << "the folder changed";
+    std::map<std::string, std::string> expected = before;
+    if (c.meanwhile) {  // what the other program changed stays changed
+      for (const std::string& path : {l.input, l.velocityInput}) {
+        const std::string name = fs::path(path).filename().string();
+        if (!path.empty()) expected[name] = after.count(name) ? after.at(name) : "";
+      }
+    }
+    EXPECT_TRUE(after == expected) << "the folder changed";
     if (c.stopsEarly) {
       EXPECT_LT(LargestCount(run.statusHistory), kPoints / 2) << "the run read on";
     }
@@ -496,6 +556,177 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironment, ::testing::ValuesIn(Cases(
                          [](const ::testing::TestParamInfo<EnvironmentCase>& info) {
                            return info.param.label;
                          });
+
+// ---------------------------------------------------------------------------------------
+// The report a pipe run is given (--report FILE) goes where a shell's redirection would
+// put it: a device or FIFO there is written to directly, never replaced (as root,
+// --report /dev/null once replaced the system's /dev/null); links are followed; and a
+// report that would replace the file on standard input is refused.
+
+struct ReportTargetCase {
+  std::string label;
+  // Makes what stands at the report's path in `folder`; returns that path. `input` is the
+  // file on standard input.
+  std::function<std::string(const ScratchFolder& folder, const std::string& input)> prepare;
+  RunOutcome outcome;
+  std::string message;        // a refusal's (UTF-8)
+  std::string reportAt = {};  // the file that must then hold the report ("" none, "fifo")
+  bool rootOnly = false;  // needs mknod
+  friend void PrintTo(const ReportTargetCase& c, std::ostream* os) { *os << c.label; }
+};
+
+std::vector<ReportTargetCase> ReportTargetCases() {
+  const auto fifo = [](const ScratchFolder& folder, const std::string&) {
+    EXPECT_EQ(mkfifo(folder.File("rep.fifo").c_str(), 0644), 0);
+    return folder.File("rep.fifo");
+  };
+  const std::string replacesInput = "Datoteka R.REP bi nadomestila vhodno datoteko STDIN!   ";
+  return {
+      {"fifo", fifo, RunOutcome::Completed, "", "fifo"},
+      {"link_to_a_fifo",
+       [fifo](const ScratchFolder& folder, const std::string& input) {
+         fs::create_symlink(fifo(folder, input), folder.File("r.rep"));
+         return folder.File("r.rep");
+       },
+       RunOutcome::Completed, "", "fifo"},
+      {"character_device",
+       [](const ScratchFolder& folder, const std::string&) {
+         EXPECT_EQ(mknod(folder.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         return folder.File("null");
+       },
+       RunOutcome::Completed, "", "", true},
+      {"link_to_a_file",
+       [](const ScratchFolder& folder, const std::string&) {
+         fs::create_directory(folder.path() / "arhiv");
+         WriteBytes(folder.File("arhiv/r.rep"), "old report\r\n");
+         fs::create_symlink("arhiv/r.rep", folder.File("r.rep"));
+         return folder.File("r.rep");
+       },
+       RunOutcome::Completed, "", "arhiv/r.rep"},
+      {"the_input_itself",
+       [](const ScratchFolder&, const std::string& input) { return input; },
+       RunOutcome::Failed, "Datoteka TOCKE.XYZ bi nadomestila vhodno datoteko STDIN!   "},
+      {"hard_link_to_the_input",
+       [](const ScratchFolder& folder, const std::string& input) {
+         fs::create_hard_link(input, folder.File("r.rep"));
+         return folder.File("r.rep");
+       },
+       RunOutcome::Failed, replacesInput},
+      {"link_to_the_input",
+       [](const ScratchFolder& folder, const std::string& input) {
+         fs::create_symlink(input, folder.File("r.rep"));
+         return folder.File("r.rep");
+       },
+       RunOutcome::Failed, replacesInput},
+  };
+}
+
+class HostileEnvironmentReportTarget : public ::testing::TestWithParam<ReportTargetCase> {};
+
+TEST_P(HostileEnvironmentReportTarget, GoesWhereTheUserMeansAndNeverOverAnInput) {
+  const ReportTargetCase& c = GetParam();
+  if (c.rootOnly && geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+  ScratchFolder folder("report-target-" + c.label);
+  const std::string input = folder.File("tocke.xyz");
+  const std::string bytes = ReadBytes(DataFile("xyz/tocke.xyz"));
+  WriteBytes(input, bytes);
+  const std::string reportPath = c.prepare(folder, input);
+  const int fifo =
+      c.reportAt == "fifo" ? open(folder.File("rep.fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+  const std::map<std::string, std::string> before = Snapshot(folder.path().string());
+
+  const auto runStream = [&bytes](const std::string& input, const std::string& report,
+                                  RecordingHost& host) {
+    Session session = MakeSession("");
+    ChooseInputStream(session.settings, ".xyz");
+    RunIo io;
+    io.input = std::fopen(input.c_str(), "rb");
+    io.output = std::tmpfile();
+    io.reportPath = report;
+    const RunOutcome outcome = RunTransformation(session, host, io);
+    std::fclose(io.input);
+    std::fclose(io.output);
+    return outcome;
+  };
+  RecordingHost host;
+  const RunOutcome outcome = runStream(input, reportPath, host);
+  std::string fromFifo;
+  if (fifo >= 0) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fifo, buffer, sizeof buffer)) > 0) fromFifo.append(buffer, got);
+    close(fifo);
+  }
+
+  EXPECT_EQ(outcome, c.outcome);
+  EXPECT_EQ(ReadBytes(input), bytes) << "the input changed";
+  const std::map<std::string, std::string> after = Snapshot(folder.path().string());
+  for (const auto& [name, what] : after) {
+    EXPECT_FALSE(name.ends_with(".tmp")) << "a temporary file is left: " << name;
+  }
+  if (fs::is_directory(folder.File("arhiv"))) {
+    EXPECT_FALSE(HasTemporaryFile(folder.File("arhiv")));
+  }
+  if (c.outcome != RunOutcome::Completed) {
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, Cp(c.message));
+    EXPECT_TRUE(after == before) << "the folder changed";
+    return;
+  }
+  // The report a plain file would get.
+  ScratchFolder plain("report-target-plain-" + c.label);
+  RecordingHost plainHost;
+  ASSERT_EQ(runStream(input, plain.File("r.rep"), plainHost), RunOutcome::Completed);
+  const std::string report = ReadBytes(plain.File("r.rep"));
+  if (c.reportAt == "fifo") {
+    EXPECT_TRUE(fromFifo == report) << "the FIFO did not get the report";
+  } else if (!c.reportAt.empty()) {
+    EXPECT_TRUE(ReadBytes(folder.File(c.reportAt)) == report) << c.reportAt;
+  }
+  // Everything stands as it stood: a device, a FIFO, the links (a folder is not looked
+  // into, so the file at a link's end may differ).
+  EXPECT_TRUE(after == before) << "something at the report's path was replaced";
+  if (c.rootOnly) {
+    EXPECT_TRUE(fs::is_character_file(folder.File("null")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironmentReportTarget,
+                         ::testing::ValuesIn(ReportTargetCases()),
+                         [](const ::testing::TestParamInfo<ReportTargetCase>& info) {
+                           return info.param.label;
+                         });
+
+// A replaced output keeps the permissions of the file it replaces (a rerun once reset 0600
+// to 0644); a new one gets those of any new file, the umask honoured.
+TEST(HostileEnvironmentModes, AReplacedOutputKeepsItsModeANewOneTheUsual) {
+  Scene scene("modes", Kind::Xyz);
+  const Layout& l = scene.layout();
+  ASSERT_EQ(chmod(l.output.c_str(), 0600), 0);
+  ASSERT_EQ(chmod(l.report.c_str(), 0640), 0);
+  Session session = scene.MakeRunSession();
+  RecordingHost host;
+  ASSERT_EQ(RunTransformation(session, host), RunOutcome::Completed);
+  const auto mode = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(l.output), 0600u);
+  EXPECT_EQ(mode(l.report), 0640u);
+  EXPECT_TRUE(ReadBytes(l.output) == ReferenceRun(Kind::Xyz).output);
+
+  fs::remove(l.output);
+  fs::remove(l.report);
+  const mode_t umaskBefore = umask(027);
+  Session again = scene.MakeRunSession();
+  RecordingHost againHost;
+  const RunOutcome outcome = RunTransformation(again, againHost);
+  umask(umaskBefore);
+  ASSERT_EQ(outcome, RunOutcome::Completed);
+  EXPECT_EQ(mode(l.output), 0640u);
+  EXPECT_EQ(mode(l.report), 0640u);
+}
 
 // ---------------------------------------------------------------------------------------
 // A signal after the last line. Until the set starts taking its names the run can still
