@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,10 +16,12 @@
 #include "calendar/determination_time.h"
 #include "cli/console_host.h"
 #include "platform/interruption.h"
+#include "platform/safe_file.h"
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
 #include "run/report.h"
 #include "run/run.h"
+#include "run/run_context.h"
 #include "run/run_io.h"
 #include "run/session.h"
 
@@ -178,7 +181,8 @@ constexpr const char* kHelp =
     "         warnings)\n"
     "  1      a run was refused or failed (settings, missing or unsuitable input, outputs\n"
     "         that cannot be written); the other inputs are still run\n"
-    "  2      unusable arguments: one line says what is wrong, and nothing runs\n"
+    "  2      unusable arguments (two INPUTs whose outputs would take one name among\n"
+    "         them): one line says what is wrong, and nothing runs\n"
     "  128+N  interrupted by signal N: the run it stopped left the earlier outputs as\n"
     "         they were, and the inputs after it were not run; 141 (SIGPIPE, without a\n"
     "         message) when the reader of standard output has gone, as with | head\n"
@@ -360,6 +364,33 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
   host.ShowMessage(" Obvestilo", text, MessageIcon::Information);
 }
 
+// Two inputs whose outputs or reports would take one name (`-o DIR a/tocke.xyz
+// b/tocke.xyz`; `tocke.xyz tocke.asc` share tocke_ITRF2014.rep) would overwrite each other
+// and both report success: "A and B would both write PATH", or empty when no two do. A name
+// is known by its folder's identity and the name in it, so that two spellings of a folder
+// are one folder.
+std::string SharedOutput(const Request& request) {
+  if (request.stream) return {};
+  std::map<std::string, std::size_t> writers;  // FileNameKey -> the input that writes it
+  for (std::size_t i = 0; i < request.inputs.size(); ++i) {
+    RunSettings settings = request.session.settings;
+    if (!ChooseInputFile(settings, request.inputs[i])) continue;  // refused in its run
+    RunIo io;
+    io.outputFolder = request.outputFolder;
+    const RunFileNames names = MakeRunFileNames(settings, MakeTargetSuffix(settings), io);
+    for (const std::string& path :
+         {names.outputPath, names.reportPath, names.velocityOutputPath}) {
+      if (path.empty()) continue;
+      const auto [at, added] = writers.emplace(FileNameKey(path), i);
+      if (!added && at->second != i) {
+        return request.inputs[at->second] + " and " + request.inputs[i] +
+               " would both write " + path;
+      }
+    }
+  }
+  return {};
+}
+
 // One input's run from the request's settings and time.
 RunOutcome RunOne(const Request& request, const std::string& input, Host& host) {
   Session session = request.session;
@@ -400,6 +431,10 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   } catch (const UsageError& e) {
     WriteText(stderr, UsageErrorLine(e.what()));
+    return kExitUsage;
+  }
+  if (const std::string shared = SharedOutput(request); !shared.empty()) {
+    WriteText(stderr, UsageErrorLine(shared.c_str()));
     return kExitUsage;
   }
 
