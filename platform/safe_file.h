@@ -32,8 +32,9 @@ struct FileStamp {
   std::uint64_t file = 0;
   std::uint64_t size = 0;
   std::int64_t modified = 0;
+  // A file index of 0 (some network file systems on Windows) names no file.
   bool SameFile(const FileStamp& other) const {
-    return device == other.device && file == other.file;
+    return file != 0 && device == other.device && file == other.file;
   }
   bool operator==(const FileStamp&) const = default;
 };
