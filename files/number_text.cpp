@@ -224,21 +224,16 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// floor(log10(magnitude)) for 1 <= magnitude < 1e15, exactly as std::log10 gives it (so
-// 15 just below 1e15, where log10 rounds to 15). Away from a power of ten the exact powers
-// decide; within a relative 1e-12 of one, log10 itself is asked, since the rounding of its
-// result decides there (everywhere else its error of a few units in the last place cannot
-// reach the next integer).
+// floor(log10(magnitude)) for 1 <= magnitude < 1e15, decided exactly: every power of ten
+// up to 10^22 is a double, so comparing with them involves no rounding. (std::log10 rounds
+// differently on every platform just below a power of ten, and where it rounds up to the
+// power a number would lose its sixteenth digit.)
 int FloorLog10(double magnitude) {
   // 2^e <= magnitude < 2^(e+1), so floor(log10) is floor(e log10(2)) or one more
   // (1233 / 4096 is log10(2) closely enough for e below 1000).
   const int e = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7FF) - 1023;
   std::size_t k = static_cast<std::size_t>((e * 1233) >> 12);
   if (magnitude >= kExactPowersOfTen[k + 1]) ++k;
-  if (magnitude < kExactPowersOfTen[k] * (1.0 + 1e-12) ||
-      magnitude > kExactPowersOfTen[k + 1] * (1.0 - 1e-12)) {
-    return static_cast<int>(std::floor(std::log10(magnitude)));
-  }
   return static_cast<int>(k);
 }
 
@@ -309,7 +304,8 @@ char* FixedChars(char* first, char* last, double value, int decimals) {
 #endif
 }
 
-// d = 15 decimals below 1, else 15 - floor(log10 |v|): 16 significant digits.
+// d = 15 decimals below 1, else 15 - floor(log10 |v|) (decided exactly): 16 significant
+// digits.
 // Magnitudes of 1e15 or more (d <= 0) are written as whole numbers without a decimal
 // mark, exactly as the double holds them; infinities and NaN as "inf", "-inf", "nan".
 void WriteNumber(std::string& out, double value, DecimalMark mark) {

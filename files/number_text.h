@@ -23,8 +23,9 @@ double ParseNumber(std::string_view text);
 // the like are no numbers: 0.
 double PlainDecimal(std::string_view text);
 
-// Appends the number: d = 15 decimals below 1, else 15 - floor(log10 |v|); exactly 0
-// as "0.000000000000000" / "0,000000000000000". From 1e15 on (no room for decimals) the
+// Appends the number: d = 15 decimals below 1, else 15 - floor(log10 |v|), decided by
+// comparing |v| with the powers of ten (the same digits on every platform); exactly 0 as
+// "0.000000000000000" / "0,000000000000000". From 1e15 on (no room for decimals) the
 // whole number as the double holds it, without a decimal mark; infinities and NaN as
 // "inf", "-inf", "nan".
 void WriteNumber(std::string& out, double value, DecimalMark mark);

@@ -210,6 +210,109 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{std::numeric_limits<double>::quiet_NaN(), "nan", "nan"}),
     [](const auto& info) { return testing::NumberedName(info.index, info.param.point, true); });
 
+// Next to each power of ten 10^k (k = 1..15): the double just below it, the lowest double
+// whose log10 rounds up to k in the C library (where a count of decimals taken from log10
+// lost the sixteenth digit), the double below that, the power and the double above it.
+// Every one has its 16 significant digits, the same bytes in every build; with either sign.
+struct NumberCase {
+  double value;
+  const char* point;
+  const char* comma;
+  friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.point; }
+};
+
+class WriteNumberNearPowersOfTen : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(WriteNumberNearPowersOfTen, SixteenDigitsOnEveryPlatform) {
+  const NumberCase& c = GetParam();
+  for (const double sign : {1.0, -1.0}) {
+    const std::string prefix = sign < 0 ? "-" : "";
+    std::string point;
+    WriteNumber(point, sign * c.value, DecimalMark::Point);
+    EXPECT_EQ(point, prefix + c.point);
+    std::string comma;
+    WriteNumber(comma, sign * c.value, DecimalMark::Comma);
+    EXPECT_EQ(comma, prefix + c.comma);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WriteNumberNearPowersOfTen,
+    ::testing::Values(
+        NumberCase{9.999999999999998, "9.999999999999998", "9,999999999999998"},
+        NumberCase{10.0, "10.00000000000000", "10,00000000000000"},
+        NumberCase{10.000000000000002, "10.00000000000000", "10,00000000000000"},
+        NumberCase{99.99999999999999, "99.99999999999999", "99,99999999999999"},
+        NumberCase{99.99999999999997, "99.99999999999997", "99,99999999999997"},
+        NumberCase{100.0, "100.0000000000000", "100,0000000000000"},
+        NumberCase{100.00000000000001, "100.0000000000000", "100,0000000000000"},
+        NumberCase{999.9999999999999, "999.9999999999999", "999,9999999999999"},
+        NumberCase{999.9999999999994, "999.9999999999994", "999,9999999999994"},
+        NumberCase{999.9999999999993, "999.9999999999993", "999,9999999999993"},
+        NumberCase{1000.0, "1000.000000000000", "1000,000000000000"},
+        NumberCase{1000.0000000000001, "1000.000000000000", "1000,000000000000"},
+        NumberCase{9999.999999999998, "9999.999999999998", "9999,999999999998"},
+        NumberCase{9999.999999999996, "9999.999999999996", "9999,999999999996"},
+        NumberCase{9999.999999999995, "9999.999999999995", "9999,999999999995"},
+        NumberCase{10000.0, "10000.00000000000", "10000,00000000000"},
+        NumberCase{10000.000000000002, "10000.00000000000", "10000,00000000000"},
+        NumberCase{99999.99999999999, "99999.99999999999", "99999,99999999999"},
+        NumberCase{99999.99999999991, "99999.99999999991", "99999,99999999991"},
+        NumberCase{99999.9999999999, "99999.99999999990", "99999,99999999990"},
+        NumberCase{100000.0, "100000.0000000000", "100000,0000000000"},
+        NumberCase{100000.00000000001, "100000.0000000000", "100000,0000000000"},
+        NumberCase{999999.9999999999, "999999.9999999999", "999999,9999999999"},
+        NumberCase{999999.999999999, "999999.9999999990", "999999,9999999990"},
+        NumberCase{999999.9999999988, "999999.9999999988", "999999,9999999988"},
+        NumberCase{1000000.0, "1000000.000000000", "1000000,000000000"},
+        NumberCase{1000000.0000000001, "1000000.000000000", "1000000,000000000"},
+        NumberCase{9999999.999999998, "9999999.999999998", "9999999,999999998"},
+        NumberCase{9999999.99999999, "9999999.999999991", "9999999,999999991"},
+        NumberCase{9999999.999999989, "9999999.999999989", "9999999,999999989"},
+        NumberCase{10000000.0, "10000000.00000000", "10000000,00000000"},
+        NumberCase{10000000.000000002, "10000000.00000000", "10000000,00000000"},
+        NumberCase{99999999.99999999, "99999999.99999999", "99999999,99999999"},
+        NumberCase{99999999.99999991, "99999999.99999991", "99999999,99999991"},
+        NumberCase{99999999.9999999, "99999999.99999990", "99999999,99999990"},
+        NumberCase{100000000.0, "100000000.0000000", "100000000,0000000"},
+        NumberCase{100000000.00000001, "100000000.0000000", "100000000,0000000"},
+        NumberCase{999999999.9999999, "999999999.9999999", "999999999,9999999"},
+        NumberCase{999999999.9999979, "999999999.9999979", "999999999,9999979"},
+        NumberCase{999999999.9999977, "999999999.9999977", "999999999,9999977"},
+        NumberCase{1000000000.0, "1000000000.000000", "1000000000,000000"},
+        NumberCase{1000000000.0000001, "1000000000.000000", "1000000000,000000"},
+        NumberCase{9999999999.999998, "9999999999.999998", "9999999999,999998"},
+        NumberCase{9999999999.99998, "9999999999.999981", "9999999999,999981"},
+        NumberCase{9999999999.999979, "9999999999.999979", "9999999999,999979"},
+        NumberCase{10000000000.0, "10000000000.00000", "10000000000,00000"},
+        NumberCase{10000000000.000002, "10000000000.00000", "10000000000,00000"},
+        NumberCase{99999999999.99998, "99999999999.99998", "99999999999,99998"},
+        NumberCase{99999999999.9998, "99999999999.99980", "99999999999,99980"},
+        NumberCase{99999999999.99979, "99999999999.99979", "99999999999,99979"},
+        NumberCase{100000000000.0, "100000000000.0000", "100000000000,0000"},
+        NumberCase{100000000000.00002, "100000000000.0000", "100000000000,0000"},
+        NumberCase{999999999999.9999, "999999999999.9999", "999999999999,9999"},
+        NumberCase{999999999999.9979, "999999999999.9979", "999999999999,9979"},
+        NumberCase{999999999999.9978, "999999999999.9978", "999999999999,9978"},
+        NumberCase{1000000000000.0, "1000000000000.000", "1000000000000,000"},
+        NumberCase{1000000000000.0001, "1000000000000.000", "1000000000000,000"},
+        NumberCase{9999999999999.998, "9999999999999.998", "9999999999999,998"},
+        NumberCase{9999999999999.98, "9999999999999.980", "9999999999999,980"},
+        NumberCase{9999999999999.979, "9999999999999.979", "9999999999999,979"},
+        NumberCase{10000000000000.0, "10000000000000.00", "10000000000000,00"},
+        NumberCase{10000000000000.002, "10000000000000.00", "10000000000000,00"},
+        NumberCase{99999999999999.98, "99999999999999.98", "99999999999999,98"},
+        NumberCase{99999999999999.81, "99999999999999.81", "99999999999999,81"},
+        NumberCase{99999999999999.8, "99999999999999.80", "99999999999999,80"},
+        NumberCase{100000000000000.0, "100000000000000.0", "100000000000000,0"},
+        NumberCase{100000000000000.02, "100000000000000.0", "100000000000000,0"},
+        NumberCase{999999999999999.9, "999999999999999.9", "999999999999999,9"},
+        NumberCase{999999999999998.0, "999999999999998.0", "999999999999998,0"},
+        NumberCase{999999999999997.9, "999999999999997.9", "999999999999997,9"},
+        NumberCase{1000000000000000.0, "1000000000000000", "1000000000000000"},
+        NumberCase{1000000000000000.1, "1000000000000000", "1000000000000000"}),
+    [](const auto& info) { return testing::NumberedName(info.index, info.param.point, true); });
+
 // The point form is the fixed-point conversion of the C library with d decimals,
 // ties included (2^-16 has its sixteenth decimal 5; 123456789012345.25 its second).
 TEST(WriteNumber, PointFormMatchesTheFixedPointConversion) {
@@ -225,8 +328,7 @@ TEST(WriteNumber, PointFormMatchesTheFixedPointConversion) {
     const double value = (unit - 0.5) * std::pow(10.0, i % 24 - 8);
     values.push_back(value);
   }
-  // Next to each power of ten, where the number of decimals changes with the rounding of
-  // log10.
+  // Next to each power of ten, where the number of decimals changes.
   for (double power = 1.0; power <= 1e15; power *= 10.0) {
     double below = power;
     double above = power;
@@ -241,7 +343,9 @@ TEST(WriteNumber, PointFormMatchesTheFixedPointConversion) {
   for (const double value : values) {
     if (value == 0.0 || std::fabs(value) >= 1e15) continue;
     const double magnitude = std::fabs(value);
-    const int decimals = magnitude < 1 ? 15 : 15 - static_cast<int>(std::floor(std::log10(magnitude)));
+    // 16 significant digits: as many decimals as the integer part leaves of them.
+    const int decimals =
+        magnitude < 1 ? 15 : 16 - static_cast<int>(std::to_string(static_cast<std::uint64_t>(magnitude)).size());
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
     std::string got;
