@@ -35,28 +35,12 @@ bool ReadsAsNonZeroInteger(std::string_view word) {
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t count) {
   if (first >= line.size()) return {};
   return line.substr(first, count);
 }
-
-// The IGS realizations and the ITRF each is aligned to.
-struct IgsName {
-  std::string_view igs;
-  std::string_view itrf;
-};
-constexpr std::array<IgsName, 9> kIgsNames = {{
-    {"IGS20", "ITRF2020"},
-    {"IGB20", "ITRF2020"},
-    {"IGS14", "ITRF2014"},
-    {"IGB14", "ITRF2014"},
-    {"IGS08", "ITRF2008"},
-    {"IGB08", "ITRF2008"},
-    {"IGS05", "ITRF2005"},
-    {"IGS00", "ITRF2000"},
-    {"IGB00", "ITRF2000"},
-}};
 
 // Reads a run of digits at `at` into `value`: at least one, at most `maxDigits`.
 bool ReadDigits(std::string_view text, std::size_t& at, std::size_t maxDigits, int& value) {
@@ -148,10 +132,13 @@ std::string_view ExpectedSourceFrame(ItrsRealization itrs, Direction direction) 
 
 bool DatumNamesFrame(std::string_view datum, std::string_view frame) {
   if (EqualsIgnoringAsciiCase(datum, frame)) return true;
-  for (const IgsName& name : kIgsNames) {
-    if (EqualsIgnoringAsciiCase(datum, name.igs)) return name.itrf == frame;
-  }
-  return false;
+  // The IGS names its realizations IG + a letter + the two digits of the ITRF they are
+  // aligned to: IGS20, then IGb20 (2022), IGc20 (2026), and so on with every update.
+  const bool igsName = datum.size() == 5 && (datum[0] == 'I' || datum[0] == 'i') &&
+                       (datum[1] == 'G' || datum[1] == 'g') && IsAsciiLetter(datum[2]) &&
+                       IsAsciiDigit(datum[3]) && IsAsciiDigit(datum[4]);
+  const bool itrf = frame.size() == 8 && frame.substr(0, 6) == "ITRF20";
+  return igsName && itrf && datum.substr(3) == frame.substr(6);
 }
 
 std::optional<BerneseDate> ReadBerneseEpochDate(std::string_view line3) {

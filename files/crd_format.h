@@ -86,9 +86,9 @@ struct BerneseHeaderCheck {
 std::string_view ExpectedSourceFrame(ItrsRealization itrs, Direction direction);
 
 // Whether a datum name of line 3 (word 4) names `frame`, without regard to letter case.
-// The IGS realizations stand for the ITRF they are aligned to: IGS20 and IGb20 for
-// ITRF2020, IGS14 and IGb14 for ITRF2014, IGS08 and IGb08 for ITRF2008, IGS05 for
-// ITRF2005, IGS00 and IGb00 for ITRF2000.
+// An IGS realization, IG + one letter + the ITRF's two digits, stands for the ITRF it is
+// aligned to: IGS20, IGb20, IGc20 and the updates to come for ITRF2020, IGS14 and IGb14
+// for ITRF2014, and so on.
 bool DatumNamesFrame(std::string_view datum, std::string_view frame);
 
 // The date of "EPOCH: YYYY-MM-DD hh:mm:ss" in line 3; nothing when the line has no

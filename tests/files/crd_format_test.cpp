@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"IgsNameOfTheExpectedFrame",
                    Head("LOCAL GEODETIC DATUM: IGb14             EPOCH: x"), "ITRF2014",
                    BerneseHeaderVerdict::Accepted, true, ""},
+        HeaderCase{"IgsUpdateOfTheExpectedFrame",
+                   Head("LOCAL GEODETIC DATUM: IGc20             EPOCH: x"), "ITRF2020",
+                   BerneseHeaderVerdict::Accepted, true, ""},
         HeaderCase{"IgsNameOfAnotherFrame",
                    Head("LOCAL GEODETIC DATUM: IGS20             EPOCH: x"), "ITRF2014",
                    BerneseHeaderVerdict::Accepted, false, ""},
@@ -109,7 +112,8 @@ TEST(BerneseHeaderChecks, ExpectedSourceFrameFollowsTheDirection) {
   EXPECT_EQ(ExpectedSourceFrame(ItrsRealization::Itrf2020, Direction::ItrsToEtrs), "ITRF2020");
 }
 
-// An IGS realization names the ITRF it is aligned to, in any letter case; nothing else does.
+// An IGS realization (IG + one letter + the ITRF's two digits) names the ITRF it is aligned
+// to, in any letter case; nothing else does.
 TEST(BerneseHeaderChecks, DatumNamesAndTheFramesTheyName) {
   const struct {
     const char* datum;
@@ -124,9 +128,14 @@ TEST(BerneseHeaderChecks, DatumNamesAndTheFramesTheyName) {
       {"IGS05", "ITRF2005", true},     {"IGS00", "ITRF2000", true},
       {"IGb00", "ITRF2000", true},     {"IGS20", "ITRF2014", false},
       {"IGb14", "ITRF2020", false},    {"IGS14", "ETRF2000", false},
-      {"IGb05", "ITRF2005", false},    {"IGS14_0", "ITRF2014", false},
-      {"IGS", "ITRF2014", false},      {"", "ITRF2014", false},
-      {"ITRF2020", "IGS20", false},
+      {"IGc20", "ITRF2020", true},     {"igc20", "ITRF2020", true},
+      {"IGd20", "ITRF2020", true},     {"IGc14", "ITRF2014", true},
+      {"IGb05", "ITRF2005", true},     {"IGc20", "ITRF2014", false},
+      {"IGc20", "ETRF2000", false},    {"IG120", "ITRF2020", false},
+      {"IGSS20", "ITRF2020", false},   {"IGc2", "ITRF2020", false},
+      {"IGc2O", "ITRF2020", false},    {"IXc20", "ITRF2020", false},
+      {"IGS14_0", "ITRF2014", false},  {"IGS", "ITRF2014", false},
+      {"", "ITRF2014", false},         {"ITRF2020", "IGS20", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DatumNamesFrame(c.datum, c.frame), c.names) << c.datum << " / " << c.frame;

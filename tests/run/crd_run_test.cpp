@@ -250,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DatumCase{"Igs20IsItrf2020", "IGS20             EPOCH: 2021-07-01 00:00:00", kToEtrs, kI20,
                   false, {}},
+        DatumCase{"Igc20IsItrf2020", "IGc20             EPOCH: 2021-07-01 00:00:00", kToEtrs, kI20,
+                  false, {}},
         DatumCase{"Igb14IsItrf2014", "IGb14             EPOCH: 2021-07-01 00:00:00", kToEtrs, kI14,
                   false, {}},
         DatumCase{"Igs20WhereItrf2014IsExpected", "IGS20             EPOCH: 2021-07-01 00:00:00",
