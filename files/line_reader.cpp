@@ -2,6 +2,8 @@
 // buffer grow, so a line is returned whole up to LongestLine() bytes.
 #include "files/line_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +14,17 @@ namespace koravin {
 namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;  // bytes per fread
+
+std::uint64_t FileSize(std::FILE* file) {
+#ifdef _WIN32
+  struct _stat64 info {};
+  if (_fstat64(_fileno(file), &info) != 0 || info.st_size < 0) return 0;
+#else
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || info.st_size < 0) return 0;
+#endif
+  return static_cast<std::uint64_t>(info.st_size);
+}
 
 }  // namespace
 
@@ -24,6 +37,7 @@ bool LineReader::Open(const std::string& path) {
   // The reader buffers on its own; stdio's buffer would only add a copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   Start();
+  size_ = FileSize(file_);
   return true;
 }
 
@@ -40,6 +54,8 @@ void LineReader::Start() {
   begin_ = end_ = 0;
   eof_ = failed_ = finished_ = lineHadZeroByte_ = lookAheadFull_ = false;
   lineNumber_ = 0;
+  bufferStart_ = 0;
+  size_ = 0;
 }
 
 void LineReader::Close() {
@@ -71,6 +87,7 @@ bool LineReader::Rewind() {
   begin_ = end_ = 0;
   eof_ = failed_ = finished_ = lineHadZeroByte_ = false;
   lineNumber_ = 0;
+  bufferStart_ = 0;
   return true;
 }
 
@@ -81,6 +98,7 @@ bool LineReader::Fill() {
   if (begin_ > 0 && !keepsRead_) {
     const std::size_t rest = end_ - begin_;
     if (rest > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, rest);
+    bufferStart_ += begin_;
     begin_ = 0;
     end_ = rest;
   }

@@ -42,6 +42,10 @@ class LineReader {
   bool ReadLine(std::string_view& line);
   // Lines read since Open or Rewind (the number of the last line returned, from 1).
   std::uint64_t LineNumber() const { return lineNumber_; }
+  // Bytes of the lines returned since Open or Rewind, their line ends included.
+  std::uint64_t BytesRead() const { return bufferStart_ + begin_; }
+  // The size of the file when it was opened; 0 for a stream (a pipe has none).
+  std::uint64_t Size() const { return size_; }
   // True when a read failed (as opposed to reaching the end of the file), a line longer
   // than LongestLine() included.
   bool Failed() const { return failed_; }
@@ -81,6 +85,8 @@ class LineReader {
   bool failed_ = false;
   bool finished_ = false;
   std::uint64_t lineNumber_ = 0;
+  std::uint64_t bufferStart_ = 0;  // the offset in the file of buffer_[0]
+  std::uint64_t size_ = 0;
   std::size_t longestLine_ = kDefaultLongestLine;
   std::size_t lookAhead_ = kDefaultLookAhead;
   std::function<bool()> interrupted_;

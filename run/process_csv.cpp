@@ -22,7 +22,8 @@ KindEnd ProcessCsvFile(RunContext& context) {
   context.ShowCheckingStatus();
 
   context.decimalMark = DecimalMark::Undecided;
-  const CsvFormat format = DetectCsvFormat(input, [&context] { context.ShowCheckingStatus(); });
+  const CsvFormat format =
+      DetectCsvFormat(input, [&context, &input] { context.ShowCheckingStatus(input); });
   if (input.Failed()) {
     input.Close();
     return context.ReadFailure();
@@ -46,7 +47,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
       case CsvLineKind::Empty:
         break;
       case CsvLineKind::Bad:
-        ++context.counters.badLineCount;
+        context.NoteBadLine(input.LineNumber());
         break;
       case CsvLineKind::Header:
         outputLine.clear();
@@ -66,7 +67,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
         break;
       }
     }
-    context.ShowCountIfDue();
+    context.ShowCountIfDue(input);
   }
 
   return context.FinishMainPass(input);

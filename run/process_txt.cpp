@@ -53,8 +53,9 @@ KindEnd ProcessTxtFile(RunContext& context) {
     return KindEnd::Stopped;
   }
   context.decimalMark = DecimalMark::Undecided;
-  const DecimalMark mark = DetectDecimalMark(input, kTxtDecimalMarkWords,
-                                             [&context] { context.ShowCheckingStatus(); });
+  const DecimalMark mark =
+      DetectDecimalMark(input, kTxtDecimalMarkWords,
+                        [&context, &input] { context.ShowCheckingStatus(input); });
   if (input.Failed()) {
     input.Close();
     return context.ReadFailure();
@@ -82,7 +83,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
     }
     const TxtLine& line = reader.Read(text);
     if (line.kind == TxtLineKind::Bad) {
-      ++context.counters.badLineCount;
+      context.NoteBadLine(input.LineNumber());
     } else if (line.kind == TxtLineKind::Point) {
       PointState point = line.point;
       const bool transformed = context.HandlePoint(point, true, OutsideTextsOf(line));
@@ -92,7 +93,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
       outputLine.append("\r\n");
       output.Write(outputLine);
     }
-    context.ShowCountIfDue();
+    context.ShowCountIfDue(input);
   }
 
   return context.FinishMainPass(input);

@@ -26,8 +26,8 @@ KindEnd ProcessXyzFile(RunContext& context) {
   words.xWord = 1;
   words.yWord = 2;
   words.semicolonsSeparate = asc;
-  context.decimalMark =
-      DetectDecimalMark(input, words, [&context] { context.ShowCheckingStatus(); });
+  context.decimalMark = DetectDecimalMark(
+      input, words, [&context, &input] { context.ShowCheckingStatus(input); });
   const bool prePassFailed = input.Failed();
   context.EndCheckPass(input);
   if (prePassFailed) return context.ReadFailure();
@@ -46,7 +46,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
       case XyzLineSort::Empty:
         break;
       case XyzLineSort::Bad:
-        ++context.counters.badLineCount;
+        context.NoteBadLine(input.LineNumber());
         break;
       case XyzLineSort::Point:
         outside.x = line.x;
@@ -59,7 +59,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
         output.Write(text);
         break;
     }
-    context.ShowCountIfDue();
+    context.ShowCountIfDue(input);
   }
 
   return context.FinishMainPass(input);

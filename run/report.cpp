@@ -256,6 +256,51 @@ void Report::WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts) {
   EndLine();
 }
 
+void Report::WriteBadLines(const std::vector<std::uint64_t>& listed, std::uint64_t count) {
+  if (!file_.IsOpen() || count == 0) return;
+  EndLine();
+  line_ += KORAVIN_TEXT("Vrstice z neustreznim številom elementov:");
+  EndLine();
+  for (const std::uint64_t number : listed) {
+    line_ += "  ";
+    AppendInteger(line_, static_cast<long long>(number));
+    line_ += ". vrstica";
+    EndLine();
+  }
+  if (count > listed.size()) {
+    // "in še 1 vrstica", "in še 2 vrstici", "in še 3 vrstice", "in še 5 vrstic"
+    const std::uint64_t rest = count - listed.size();
+    line_ += KORAVIN_TEXT("  in še ");
+    AppendInteger(line_, static_cast<long long>(rest));
+    line_ += " vrstic";
+    line_ += CountEnding(CountForm(rest));
+    EndLine();
+  }
+}
+
+void Report::WriteWarnings(const std::vector<std::string>& texts) {
+  if (!file_.IsOpen() || texts.empty()) return;
+  EndLine();
+  line_ += "Opozorila:";
+  EndLine();
+  for (const std::string& text : texts) {
+    // A message's lines are separated by a line feed and may end in blanks.
+    std::string_view rest = text;
+    bool first = true;
+    while (true) {
+      const std::size_t end = rest.find('\n');
+      std::string_view part = rest.substr(0, end);
+      while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+      line_ += first ? " - " : "   ";
+      line_ += part;
+      EndLine();
+      first = false;
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+  }
+}
+
 bool Report::WriteSummary(const RunCounters& counters) {
   if (!file_.IsOpen()) return false;
   EndLine();

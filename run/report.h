@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calendar/determination_time.h"
 #include "calendar/run_settings.h"
@@ -50,6 +51,13 @@ class Report {
   void WriteOutsideHeading(InputKind kind);
   void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
   void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);
+  // After the outside-domain list, only when there were such lines: an empty line, a
+  // heading and "  <n>. vrstica" for each number of `listed`; when `count` is larger, the
+  // number of the lines not listed.
+  void WriteBadLines(const std::vector<std::uint64_t>& listed, std::uint64_t count);
+  // After that, only when the run showed warnings: an empty line, a heading and each text
+  // as " - " and its lines (the later ones indented), without their trailing blanks.
+  void WriteWarnings(const std::vector<std::string>& texts);
   // Writes the summary; false if any write of the report failed.
   bool WriteSummary(const RunCounters& counters);
   bool IsOpen() const { return file_.IsOpen(); }

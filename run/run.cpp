@@ -43,6 +43,12 @@ std::string CountedPhrase(std::uint64_t n, std::string_view noun) {
   return text;
 }
 
+// "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "
+std::string BadLinesText(std::int32_t count) {
+  return CountedPhrase(static_cast<std::uint64_t>(count), " vrstic") +
+         KORAVIN_TEXT(" z neustreznim številom elementov!   ");
+}
+
 KindEnd ProcessKind(RunContext& context) {
   switch (context.session.settings.inputKind) {
     case InputKind::Csv:
@@ -96,13 +102,28 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
   }
 
   const RunCounters& counters = context.counters;
+  if (counters.badLineCount > 0 && counters.pointCount == 0) {
+    // Not one line could be used (a file of another kind, velocities asked of a file without
+    // them): an empty output in place of the previous one would pass for a success.
+    context.DiscardOutputs();
+    context.ShowWarning(BadLinesText(counters.badLineCount));
+    context.ShowError(KORAVIN_TEXT("Nobene točke ni bilo mogoče transformirati; izhodne "
+                                   "datoteke niso bile spremenjene!   "));
+    context.ShowStatus("");
+    return RunOutcome::Failed;
+  }
+
   std::string status;
   AppendCount(status, counters.pointCount);
   status += KORAVIN_TEXT(" točk");
   status += CountEnding(CountForm(counters.pointCount));
   context.ShowStatus(status);
 
-  // The summary completes the report; then the whole set takes its names at once.
+  // The lines left out and the warnings shown, then the summary complete the report; then
+  // the whole set takes its names at once.
+  context.report.WriteBadLines(context.BadLines(),
+                               static_cast<std::uint64_t>(counters.badLineCount));
+  context.report.WriteWarnings(context.Warnings());
   if (context.HasReport() && !context.report.WriteSummary(counters)) {
     context.ShowCannotWrite(context.names.reportName);
   }
@@ -116,11 +137,7 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
       return RunOutcome::Failed;
   }
 
-  if (counters.badLineCount > 0) {
-    context.ShowWarning(
-        CountedPhrase(static_cast<std::uint64_t>(counters.badLineCount), " vrstic") +
-        KORAVIN_TEXT(" z neustreznim številom elementov!   "));
-  }
+  if (counters.badLineCount > 0) context.ShowWarning(BadLinesText(counters.badLineCount));
   if (counters.outsideCount > 0) {
     std::string text = CountedPhrase(static_cast<std::uint64_t>(counters.outsideCount),
                                      KORAVIN_TEXT(" točk")) +
@@ -130,10 +147,11 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
     context.ShowNotice(text);
   }
   if (!io.IsStream()) {  // a stream's transformed lines are the output itself
-    context.ShowNotice("Transformirana datoteka " + context.names.outputName +
-                       (io.outputFolder.empty()
-                            ? std::string(" je v isti mapi kot izvorna datoteka.   ")
-                            : " je v mapi " + Utf8ToWindows1250(io.outputFolder) + ".   "));
+    context.ShowPlainNotice(
+        "Transformirana datoteka " + context.names.outputName +
+        (io.outputFolder.empty()
+             ? std::string(" je v isti mapi kot izvorna datoteka.   ")
+             : " je v mapi " + Utf8ToWindows1250(io.outputFolder) + ".   "));
   }
   context.ResetFileChoice();
   return RunOutcome::Completed;

@@ -1,5 +1,6 @@
 #include "run/run_context.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/domain.h"
@@ -164,6 +165,7 @@ void RunContext::ShowError(std::string_view text) {
 }
 
 void RunContext::ShowWarning(std::string_view text) {
+  warnings_.emplace_back(text);
   host.ShowMessage(" Opozorilo", text, MessageIcon::Warning);
 }
 
@@ -171,11 +173,30 @@ void RunContext::ShowNotice(std::string_view text) {
   host.ShowMessage(" Obvestilo", text, MessageIcon::Information);
 }
 
+void RunContext::ShowPlainNotice(std::string_view text) {
+  host.ShowPlainNotice(" Obvestilo", text);
+}
+
 void RunContext::ShowStatus(std::string_view text) { host.ShowStatus(text); }
 
 void RunContext::ShowCheckingStatus() { ShowStatus("... preverjanje ..."); }
 
-void RunContext::ShowCountIfDue() {
+void RunContext::ShowCheckingStatus(const LineReader& input) {
+  ShowCheckingStatus();
+  ShowReadProgress(input);
+}
+
+void RunContext::ShowReadProgress(const LineReader& input) {
+  const std::uint64_t size = input.Size();
+  if (size == 0) return;  // a stream: its size is unknown
+  const std::uint64_t read = std::min(input.BytesRead(), size);  // a file may grow meanwhile
+  // read * 100 cannot overflow below 2^57 bytes; the division first beyond that.
+  const std::uint64_t percent = size < (std::uint64_t{1} << 57) ? read * 100 / size
+                                                                  : read / (size / 100);
+  host.ShowReadProgress(static_cast<int>(std::min<std::uint64_t>(percent, 100)));
+}
+
+void RunContext::ShowCountIfDue(const LineReader& input) {
   const std::uint32_t n = counters.pointCount;
   if (n == 0 || n % 1000 != 0) return;
   char digits[16];
@@ -183,6 +204,12 @@ void RunContext::ShowCountIfDue() {
   std::string text(digits, result.ptr);
   text += KORAVIN_TEXT(" točk");
   ShowStatus(text);
+  ShowReadProgress(input);
+}
+
+void RunContext::NoteBadLine(std::uint64_t lineNumber) {
+  ++counters.badLineCount;
+  if (badLines_.size() < kMostBadLinesListed) badLines_.push_back(lineNumber);
 }
 
 void RunContext::ResetFileChoice() {

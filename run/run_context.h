@@ -79,13 +79,26 @@ class RunContext {
 
   // Message boxes of the run; texts in Windows-1250.
   void ShowError(std::string_view text);    // " Napaka"
-  void ShowWarning(std::string_view text);  // " Opozorilo"
+  // " Opozorilo"; the text is also kept for the report's list of warnings.
+  void ShowWarning(std::string_view text);
   void ShowNotice(std::string_view text);   // " Obvestilo"
+  // " Obvestilo" about no problem (where the output is), which a quiet host leaves out.
+  void ShowPlainNotice(std::string_view text);
 
   void ShowStatus(std::string_view text);
   void ShowCheckingStatus();  // "... preverjanje ..."
-  // CSV, TXT, XYZ: after every line, "<n> točk" when pointCount is a non-zero multiple of 1000.
-  void ShowCountIfDue();
+  // The same while `input` is read: with how much of it is read, for a host that shows it.
+  void ShowCheckingStatus(const LineReader& input);
+  // CSV, TXT, XYZ: after every line, "<n> točk" when pointCount is a non-zero multiple of
+  // 1000, with how much of `input` is read.
+  void ShowCountIfDue(const LineReader& input);
+  // A line with an unsuitable number of elements (line number from 1): badLineCount + 1,
+  // and the first kMostBadLinesListed numbers are kept for the report.
+  void NoteBadLine(std::uint64_t lineNumber);
+  static constexpr std::size_t kMostBadLinesListed = 1000;
+  const std::vector<std::uint64_t>& BadLines() const { return badLines_; }
+  // The texts of the warnings shown so far, in order.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
   // inputKind to None, status emptied, file field back to the prompt.
   void ResetFileChoice();
 
@@ -182,6 +195,8 @@ class RunContext {
   // The display name of the first output whose writing failed, if any.
   const std::string* FailedOutputName() const;
 
+  void ShowReadProgress(const LineReader& input);
+
   TransformRequest request_;  // frames, direction, epochs and velocity source of the run
   // The forms of the positions read and written: the settings' ETRS89 form on the ETRS89
   // side, geocentric on the ITRS side.
@@ -194,6 +209,8 @@ class RunContext {
   };
   std::vector<NotedInput> inputs_;
   bool reportToDevice_ = false;  // a pipe run's report written directly to a device
+  std::vector<std::uint64_t> badLines_;
+  std::vector<std::string> warnings_;
   FolderLock lock_;
   bool interrupted_ = false;
 };

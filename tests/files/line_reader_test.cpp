@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,52 @@ TEST(LineReader, RewindStartsAgainFromTheFirstLine) {
   EXPECT_EQ(ReadAllLines(reader), (std::vector<std::string>{"one", "two", "three"}));
   ASSERT_TRUE(reader.Rewind()) << "also after the end was reached";
   EXPECT_EQ(ReadAllLines(reader).size(), 3u);
+}
+
+// How far a file is read, in bytes of the lines returned with their line ends, across the
+// buffer's refills; the file's size as opened; a stream has none.
+TEST(LineReader, BytesReadAndSize) {
+  ScratchFolder folder("line-reader-bytes");
+  const std::string path = folder.File("input.txt");
+  std::string bytes;
+  std::vector<std::uint64_t> ends;
+  for (int i = 0; i < 200000; ++i) {  // about 3 MiB: several refills of the buffer
+    bytes += std::to_string(i) + (i % 2 == 0 ? "\r\n" : "\n");
+    ends.push_back(bytes.size());
+  }
+  bytes += "last";
+  ends.push_back(bytes.size());
+  WriteBytes(path, bytes);
+
+  LineReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(reader.Size(), bytes.size());
+  EXPECT_EQ(reader.BytesRead(), 0u);
+  std::string_view line;
+  for (const std::uint64_t end : ends) {
+    ASSERT_TRUE(reader.ReadLine(line));
+    ASSERT_EQ(reader.BytesRead(), end) << reader.LineNumber();
+  }
+  EXPECT_FALSE(reader.ReadLine(line));
+  ASSERT_TRUE(reader.Rewind());
+  EXPECT_EQ(reader.BytesRead(), 0u);
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(reader.BytesRead(), 3u);
+
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  std::fputs("1 2 3\n4 5 6\n", stream);
+  std::rewind(stream);
+  LineReader streamReader;
+  streamReader.OpenStream(stream);
+  EXPECT_EQ(streamReader.Size(), 0u);
+  ASSERT_TRUE(streamReader.ReadLine(line));
+  ASSERT_TRUE(streamReader.Rewind());
+  ASSERT_TRUE(streamReader.ReadLine(line));
+  ASSERT_TRUE(streamReader.ReadLine(line));
+  EXPECT_EQ(streamReader.BytesRead(), 12u);
+  streamReader.Close();
+  std::fclose(stream);
 }
 
 TEST(LineReader, MissingFileDoesNotOpen) {

@@ -184,6 +184,23 @@ TEST_F(CrdRun, GoldenRunToD17WithZeroVelocities) {
   EXPECT_EQ(host_.messages.size(), 2u);  // no frame warning: the file says ITRF2008
 }
 
+// From ITRF2014 on another day than the file's EPOCH, with ITRF2008 in its line 3: both
+// warnings stand in the report, after the outside-domain list.
+TEST_F(CrdRun, GoldenReportWithWarnings) {
+  Input("itrf2008.crd", ReadBytes(DataFile("crd/ITRF2008.crd")));
+  session_.settings.direction = Direction::ItrsToEtrs;
+  session_.settings.etrsRealization = EtrsRealization::D17;
+  session_.settings.itrsRealization = ItrsRealization::Itrf2014;
+  session_.time.day = 2;
+
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+
+  ExpectGolden(folder_.File("itrf2008_D17.rep"), "ITRF2008_WARNINGS_D17.rep");
+  ASSERT_EQ(host_.messages.size(), 4u);
+  EXPECT_EQ(host_.messages[0].caption, " Opozorilo");
+  EXPECT_EQ(host_.messages[1].caption, " Opozorilo");
+}
+
 TEST_F(CrdRun, FrameWarningLetsTheRunGoOn) {
   Input("a.crd", Head("IGb14             EPOCH: 2022-11-23 12:00:00") + kGsr1 + "\n");
   ASSERT_EQ(Run(), RunOutcome::Completed);
@@ -233,6 +250,26 @@ TEST_P(CrdDatum, WarnsOnlyOfAnotherFrameOrAnotherDay) {
   const std::vector<std::string> crd = Lines(ReadBytes(folder_.File(target + ".CRD")));
   ASSERT_GE(crd.size(), 3u);
   EXPECT_EQ(crd[2].find("IG"), std::string::npos);
+
+  // The report lists the warnings before its summary, each after " - ", the later lines of
+  // a text indented, without trailing blanks; a report without warnings has no such list.
+  const std::string report = ReadBytes(folder_.File(target + ".rep"));
+  if (c.warnings.empty()) {
+    EXPECT_EQ(report.find("Opozorila:"), std::string::npos);
+    return;
+  }
+  std::string list = "\r\n\r\nOpozorila:\r\n";
+  for (const std::string& warning : c.warnings) {
+    std::string text = " - " + warning;
+    for (std::size_t at = 0; (at = text.find("   \n", at)) != std::string::npos;) {
+      text.replace(at, 4, "\r\n   ");
+    }
+    while (text.back() == ' ') text.pop_back();
+    list += text + "\r\n";
+  }
+  list += "\r\nTransformirana je bila 1 točka.\r\n";
+  ASSERT_GE(report.size(), list.size());
+  EXPECT_EQ(report.substr(report.size() - Cp(list).size()), Cp(list));
 }
 
 const char* const kItrf2014Expected =

@@ -76,24 +76,19 @@ TEST_F(CsvRun, GoldenOutputsForBothSeparatorsBothMarksAndVelocities) {
 }
 
 // An earlier XYZ run leaves a blank as the session's separator; a CSV file without ',' or
-// ';' must not be split by it.
+// ';' must not be split by it: its lines are bad, and a run without a point fails.
 TEST_F(CsvRun, FileWithoutSeparatorHasNoDataLinesWhateverAnEarlierRunLeft) {
   const std::string input = "GRAZ 4194424.113 1162702.460 4647245.200\r\n\r\nGSR1\r\n";
   Input("brez.csv", input, false);
   session_.separator = ' ';
 
-  ASSERT_EQ(Run(), RunOutcome::Completed);
+  ASSERT_EQ(Run(), RunOutcome::Failed);
 
-  EXPECT_EQ(ReadBytes(folder_.File("brez_ITRF2014.csv")), "");
-  const std::string report = ReadBytes(folder_.File("brez_ITRF2014.rep"));
-  const std::string summary = Cp("\r\n\r\nTransformirana ni bila nobena točka.");
-  EXPECT_EQ(report.substr(report.size() - summary.size()), summary);
   ExpectMessages(
       {{" Opozorilo", "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "},
-       {" Obvestilo",
-        "Transformirana datoteka BREZ_ITRF2014.CSV je v isti mapi kot izvorna datoteka.   "}});
-  EXPECT_EQ(host_.status, "");  // the file choice was reset after the last message
-  EXPECT_EQ(session_.settings.inputKind, InputKind::None);
+       {" Napaka", "Nobene točke ni bilo mogoče transformirati; izhodne datoteke niso bile "
+                   "spremenjene!   "}});
+  EXPECT_EQ(FolderContents(), std::vector<std::string>{"brez.csv"});
 }
 
 TEST_F(CsvRun, ShowsTheCountEveryThousandPoints) {

@@ -234,18 +234,23 @@ std::vector<HostileCase> Cases() {
     const RunOutcome headerless = crd ? kRefused : kDone;
     // A zero byte ends the text of its line: the spoilt first CRD station fails the check.
     const RunOutcome zeroByte = txt || crd ? kRefused : kDone;
+    // A run that met lines of an unsuitable number of elements and could use not one of
+    // them fails (a CSV blank line holds one element, a UTF-16 or CR-only file is read as
+    // such lines).
+    const bool csv = s.kind == Kind::Csv;
+    const RunOutcome csvNoPoint = csv ? kFailed : headerless;
+    const RunOutcome xyzNoPoint = xyz ? kFailed : headerless;
     add("empty", "", headerless, headerless);
-    add("blank_lines", "\r\n   \r\n\t\t\r\n\n\n", headerless, headerless);
-    add("binary", Binary(), txt ? kRefused : headerless, txt ? kRefused : headerless);
+    add("blank_lines", "\r\n   \r\n\t\t\r\n\n\n", csvNoPoint, csvNoPoint);
+    add("binary", Binary(), txt ? kRefused : headerless, txt ? kRefused : csvNoPoint);
     add("zero_byte_in_a_line", ZeroInFirstPoint(s.lines, s.firstPoint), zeroByte, zeroByte);
-    add("utf16_with_bom", Utf16(s.lines, true), txt ? kRefused : headerless,
-        txt ? kRefused : headerless);
-    add("utf16_without_bom", Utf16(s.lines, false), txt ? kRefused : headerless,
-        txt ? kRefused : headerless);
+    const RunOutcome utf16 = txt ? kRefused : csv || xyz ? kFailed : headerless;
+    add("utf16_with_bom", Utf16(s.lines, true), utf16, utf16);
+    add("utf16_without_bom", Utf16(s.lines, false), utf16, utf16);
     add("utf8_bom", "\xEF\xBB\xBF" + s.lines, kDone, kDone);
-    add("cr_line_ends", CrOnly(s.lines), headerless, headerless);
-    add("ten_megabyte_line", TenMegabyteLine(), headerless, headerless);
-    add("hundred_thousand_fields", ManyFields(s.kind), kDone, kDone);
+    add("cr_line_ends", CrOnly(s.lines), xyzNoPoint, xyzNoPoint);
+    add("ten_megabyte_line", TenMegabyteLine(), xyzNoPoint, xyzNoPoint);
+    add("hundred_thousand_fields", ManyFields(s.kind), xyz ? kFailed : kDone, kDone);
     add("odd_numbers", OddNumbers(s.kind), kDone, crd ? kFailed : kDone, "1e400");
   }
 

@@ -2,7 +2,9 @@
 // summary's word forms and the Bernese lines of the header.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "run/report.h"
 #include "run/run_context.h"
@@ -141,6 +143,46 @@ TEST_F(ReportShapes, AReportWithoutSummaryKeepsWhatWasWritten) {
   });
   EXPECT_EQ(tail, Cp("\r\nKoordinate točk zunaj definicijskega območja transformacije:\r\n"
                      "  3. vrstica: 0 0 0\r\n"));
+}
+
+// The lines left out by their numbers, under a heading of their own; beyond the listed ones
+// their count in its word form. Nothing at all without such lines.
+TEST_F(ReportShapes, BadLinesAreListedByNumberAndTheRestCounted) {
+  const struct {
+    std::vector<std::uint64_t> listed;
+    std::uint64_t count;
+    const char* text;  // UTF-8
+  } cases[] = {
+      {{}, 0, ""},
+      {{7}, 1, "\r\nVrstice z neustreznim številom elementov:\r\n  7. vrstica\r\n"},
+      {{2, 40000000000}, 2,
+       "\r\nVrstice z neustreznim številom elementov:\r\n  2. vrstica\r\n"
+       "  40000000000. vrstica\r\n"},
+      {{5}, 2, "\r\nVrstice z neustreznim številom elementov:\r\n  5. vrstica\r\n  in še 1 vrstica\r\n"},
+      {{5}, 3, "\r\nVrstice z neustreznim številom elementov:\r\n  5. vrstica\r\n  in še 2 vrstici\r\n"},
+      {{5}, 5, "\r\nVrstice z neustreznim številom elementov:\r\n  5. vrstica\r\n  in še 4 vrstice\r\n"},
+      {{5}, 113, "\r\nVrstice z neustreznim številom elementov:\r\n  5. vrstica\r\n  in še 112 vrstic\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string tail =
+        WriteTail("a.csv", [&](Report& report) { report.WriteBadLines(c.listed, c.count); });
+    EXPECT_EQ(tail, Cp(c.text)) << c.count;
+  }
+}
+
+// Each warning after " - ", the later lines of a text indented to it, trailing blanks gone;
+// nothing without warnings.
+TEST_F(ReportShapes, WarningsAreListedAsText) {
+  const std::string none = WriteTail("a.crd", [](Report& report) { report.WriteWarnings({}); });
+  EXPECT_EQ(none, "");
+  const std::string tail = WriteTail("a.crd", [](Report& report) {
+    report.WriteWarnings({Cp("Izvorni referenčni sestav bi moral biti ITRF2014!"),
+                          Cp("Epoha je 23.11.2022.   \nPreveri dan določitve koordinat!   ")});
+  });
+  EXPECT_EQ(tail, Cp("\r\nOpozorila:\r\n"
+                     " - Izvorni referenčni sestav bi moral biti ITRF2014!\r\n"
+                     " - Epoha je 23.11.2022.\r\n"
+                     "   Preveri dan določitve koordinat!\r\n"));
 }
 
 // Days, months, hours, minutes and seconds in two digits: a leading zero below 10 only.

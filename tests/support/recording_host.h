@@ -24,6 +24,7 @@ struct RecordedMessage {
   std::string caption;  // Windows-1250, as the run gave it
   std::string text;
   MessageIcon icon;
+  bool plain = false;  // a notice that reports no problem (ShowPlainNotice)
 };
 
 class RecordingHost : public Host {
@@ -33,16 +34,21 @@ class RecordingHost : public Host {
   void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
     messages.push_back({std::string(caption), std::string(text), icon});
   }
+  void ShowPlainNotice(std::string_view caption, std::string_view text) override {
+    messages.push_back({std::string(caption), std::string(text), MessageIcon::Information, true});
+  }
   void ShowStatus(std::string_view text) override {
     status = std::string(text);
     statusHistory.push_back(status);
   }
+  void ShowReadProgress(int percent) override { progress.push_back(percent); }
   void ShowFileName(std::string_view text) override { fileName = std::string(text); }
   LocalDateTime Now() override { return now_; }
 
   std::vector<RecordedMessage> messages;
   std::string status;
   std::vector<std::string> statusHistory;
+  std::vector<int> progress;  // ShowReadProgress, in order
   std::string fileName;
 
  private:
