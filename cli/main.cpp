@@ -139,12 +139,15 @@ constexpr const char* kHelp =
     "ITRF2020). Each INPUT (.csv, .txt, .prn, .xyz, .asc or .crd) is a run of its own, in\n"
     "the order given, with the same settings; its output and its report (.rep) are written\n"
     "beside it or in the folder DIR. Notices go to standard output, warnings and errors\n"
-    "to standard error. With - as the only INPUT the points are read from standard input\n"
-    "and the transformed lines written to standard output, byte for byte as in the output\n"
-    "file; all messages go to standard error, the report only to FILE, nothing else is\n"
-    "written. The ETRS89 side may also be latitude and longitude or D96/TM e, n, with\n"
-    "ellipsoidal or SVS2010 heights (SLO-VRP2016/Koper, (c) GURS, CC BY 4.0): the input\n"
-    "from ETRS89 to ITRS, the output from ITRS to ETRS89.\n"
+    "to standard error; with several INPUTs every message begins with its INPUT. The date\n"
+    "and time are checked once, before any run. With - as the only INPUT the points are\n"
+    "read from standard input and the transformed lines written to standard output, byte\n"
+    "for byte as in the output file; all messages go to standard error, the report only\n"
+    "to FILE, nothing else is written. On a terminal, standard error shows the progress:\n"
+    "the count of points and how much of the file is read. The ETRS89 side may also be\n"
+    "latitude and longitude or D96/TM e, n, with ellipsoidal or SVS2010 heights\n"
+    "(SLO-VRP2016/Koper, (c) GURS, CC BY 4.0): the input from ETRS89 to ITRS, the output\n"
+    "from ITRS to ETRS89.\n"
     "\n"
     "Options:\n"
     "  --from FRAME            source frame (default D96-17)\n"
@@ -172,15 +175,19 @@ constexpr const char* kHelp =
     "  --report FILE           write the report of standard input's run to FILE\n"
     "  --wait SECONDS          wait at most SECONDS (default 60) while another run puts\n"
     "                          its outputs into the same folder, then give up (exit 1)\n"
-    "  -q, --quiet             no notices and no progress; warnings and errors are shown\n"
+    "  -q, --quiet             no progress and no notice that reports no problem (the\n"
+    "                          output's folder, the date, the wait); warnings, errors and\n"
+    "                          every message about points or lines not transformed are\n"
+    "                          shown\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0      every run ended normally (bad lines and points outside the domain are\n"
     "         warnings)\n"
-    "  1      a run was refused or failed (settings, missing or unsuitable input, outputs\n"
-    "         that cannot be written); the other inputs are still run\n"
+    "  1      the settings were refused (no run starts), or a run was refused or failed\n"
+    "         (missing or unsuitable input, not one line that could be transformed,\n"
+    "         outputs that cannot be written; the other inputs are still run)\n"
     "  2      unusable arguments (two INPUTs whose outputs would take one name among\n"
     "         them): one line says what is wrong, and nothing runs\n"
     "  128+N  interrupted by signal N: the run it stopped left the earlier outputs as\n"
@@ -341,14 +348,27 @@ std::string UsageErrorLine(const char* what) {
   return std::string("koravin-cli: ") + what + "\nTry 'koravin-cli --help'\n";
 }
 
-// Which date, time and epoch the runs use when --date was not given; nothing when the
-// time is one the run refuses (its own message says why).
-void ShowDefaultDateNotice(const Session& session, Host& host) {
+// The checks of the settings that hold for every input (the frames, the date and time of
+// determination), made once before any run: a refusal is shown once, without an input's
+// name, and no run starts. The checks that depend on an input come with its run.
+bool SettingsAccepted(const Session& session, Host& host) {
   RunSettings settings = session.settings;
-  settings.inputKind = InputKind::Csv;  // any kind the time checks do not depend on
+  // A kind, velocities and a form that no check refuses: only the frames, the date and the
+  // time are judged here, the rest in each run in the dialog's order.
+  settings.inputKind = InputKind::Csv;
   settings.velocitySource = VelocitySource::ZeroInEtrf2000;
+  settings.etrsForm = EtrsForm{};
+  const std::optional<std::string_view> refusal = ValidateRunSettings(settings, session.time);
+  if (!refusal) return true;
+  // The calendar's messages are UTF-8; the host takes Windows-1250.
+  host.ShowMessage(" Napaka", Utf8ToWindows1250(*refusal), MessageIcon::Error);
+  return false;
+}
+
+// Which date, time and epoch the runs use when --date was not given (a time the settings
+// check has accepted).
+void ShowDefaultDateNotice(const Session& session, Host& host) {
   DeterminationTime time = session.time;
-  if (ValidateRunSettings(settings, time)) return;
   ComputeEpoch(time);
 
   std::string text = KORAVIN_TEXT("Dan določitve koordinat ni podan; uporabljeni so današnji dan ");
@@ -361,7 +381,7 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
       std::to_chars(epoch, epoch + sizeof epoch, time.epoch, std::chars_format::fixed, 6);
   text.append(epoch, written.ptr);
   text += '.';
-  host.ShowMessage(" Obvestilo", text, MessageIcon::Information);
+  host.ShowPlainNotice(" Obvestilo", text);
 }
 
 // Two inputs whose outputs or reports would take one name (`-o DIR a/tocke.xyz
@@ -444,7 +464,8 @@ int Run(int argc, char** argv) {
   TreatFileSizeLimitAsWriteError();
   // Standard output of a pipe carries the transformed lines only.
   ConsoleHost host(request.stream ? stderr : stdout, stderr,
-                   !request.quiet && IsTerminal(stderr), !request.quiet);
+                   !request.quiet && IsTerminal(stderr), request.quiet);
+  if (!SettingsAccepted(request.session, host)) return kExitRefused;
   if (!request.dateGiven) ShowDefaultDateNotice(request.session, host);
   // Interrupted: 128 + the signal, as a shell reports a process ended by it. A signal that
   // comes once a run's set has started taking its names no longer stops that run: it
@@ -454,6 +475,8 @@ int Run(int argc, char** argv) {
     if (outcome == RunOutcome::Interrupted) return 128 + InterruptingSignal();
     return outcome == RunOutcome::Completed ? 0 : kExitRefused;
   }
+  // With several inputs every message says which input it is about.
+  const bool prefixed = request.inputs.size() > 1;
   bool allCompleted = true;
   bool interrupted = false;
   for (const std::string& input : request.inputs) {
@@ -461,6 +484,7 @@ int Run(int argc, char** argv) {
       interrupted = true;
       break;
     }
+    if (prefixed) host.SetPrefix(input + ": ");
     const RunOutcome outcome = RunOne(request, input, host);
     if (outcome == RunOutcome::Interrupted) {
       interrupted = true;
@@ -468,6 +492,7 @@ int Run(int argc, char** argv) {
     }
     if (outcome != RunOutcome::Completed) allCompleted = false;
   }
+  host.SetPrefix("");
   if (interrupted) return 128 + InterruptingSignal();
   return allCompleted ? 0 : kExitRefused;
 }
