@@ -1036,9 +1036,11 @@ TEST_P(HostileEnvironmentSignal, EndsTheCommandLineRunCleanly) {
   EXPECT_TRUE(waiting) << "koravin-cli never said that it waits for the lock";
   ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
   EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-  // Said once: a further INPUT started after the signal would say it again.
+  // Said once: a further INPUT started after the signal would say it again. In a batch
+  // every line begins with the input it is about.
+  const std::string prefix = GetParam().batch ? l.input + ": " : "";
   EXPECT_EQ(ReadBytes(logs.File("err.log")),
-            std::string(kWaitingLine) +
+            prefix + std::string(kWaitingLine) + prefix +
                 "Napaka: Transformacija je bila prekinjena; izhodne datoteke niso bile "
                 "spremenjene!\n");
   EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
