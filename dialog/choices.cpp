@@ -10,7 +10,7 @@ namespace {
 
 using C = Choice;
 
-constexpr std::array<OptionRule, 12> kOptionRules = {{
+constexpr std::array<OptionRule, 17> kOptionRules = {{
     {kIdD9617, C::EtrsRealization, 1},
     {kIdD17, C::EtrsRealization, 2},
     {kIdItrf2020, C::ItrsRealization, 5},
@@ -23,6 +23,11 @@ constexpr std::array<OptionRule, 12> kOptionRules = {{
     {kIdZeroVelocities, C::VelocitySource, 0},
     {kIdVelocitiesFromFile, C::VelocitySource, 1},
     {kIdVelocityModel, C::VelocitySource, 2},
+    {kIdEtrsXyz, C::EtrsCoordinates, 0},
+    {kIdEtrsGeographic, C::EtrsCoordinates, 1},
+    {kIdEtrsTm, C::EtrsCoordinates, 2},
+    {kIdEllipsoidalHeight, C::EtrsHeight, 0},
+    {kIdNormalHeight, C::EtrsHeight, 1},
 }};
 
 constexpr std::array<DateField, 6> kDateFields = {{
@@ -55,6 +60,10 @@ std::int32_t ChosenCode(const RunSettings& settings, Choice choice) {
       return static_cast<std::int32_t>(settings.direction);
     case C::VelocitySource:
       return static_cast<std::int32_t>(settings.velocitySource);
+    case C::EtrsCoordinates:
+      return static_cast<std::int32_t>(settings.etrsForm.coordinates);
+    case C::EtrsHeight:
+      return static_cast<std::int32_t>(settings.etrsForm.height);
   }
   return 0;
 }
@@ -72,6 +81,12 @@ void Choose(RunSettings& settings, Choice choice, std::int32_t code) {
       return;
     case C::VelocitySource:
       settings.velocitySource = static_cast<VelocitySource>(code);
+      return;
+    case C::EtrsCoordinates:
+      settings.etrsForm.coordinates = static_cast<EtrsCoordinates>(code);
+      return;
+    case C::EtrsHeight:
+      settings.etrsForm.height = static_cast<EtrsHeight>(code);
       return;
   }
 }

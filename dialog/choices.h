@@ -14,7 +14,14 @@
 namespace koravin::dialog {
 
 // A field of RunSettings that a set of option buttons chooses.
-enum class Choice { EtrsRealization, ItrsRealization, Direction, VelocitySource };
+enum class Choice {
+  EtrsRealization,
+  ItrsRealization,
+  Direction,
+  VelocitySource,
+  EtrsCoordinates,  // the form of the ETRS89 coordinates (etrsForm.coordinates)
+  EtrsHeight,       // their heights (etrsForm.height)
+};
 
 // The field's code (the numbers of the frame codes).
 std::int32_t ChosenCode(const RunSettings& settings, Choice choice);

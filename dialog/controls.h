@@ -36,6 +36,11 @@ enum ControlId : int {
   kIdItrf2005 = 1026,
   kIdItrf2008 = 1027,
   kIdItrf2020 = 1028,
+  kIdEtrsXyz = 1029,  // the form of the ETRS89 coordinates
+  kIdEtrsGeographic = 1030,
+  kIdEtrsTm = 1031,
+  kIdEllipsoidalHeight = 1032,  // their heights
+  kIdNormalHeight = 1033,
 };
 
 // Resources of the program.

@@ -190,7 +190,7 @@ void CMyKOLMDlg::SetText(int id, std::string_view utf8) {
 
 void CMyKOLMDlg::SetCheck(int id, bool checked) {
   // A mark set on an automatic option button clears every other button of its group on
-  // some systems (wine does so), and the twelve buttons are one group: the mark is set while
+  // some systems (wine does so), and the seventeen buttons are one group: the mark is set while
   // the button is a plain option button, then it is automatic again for the user's clicks.
   HWND button = ::GetDlgItem(m_hWnd, id);
   const bool automatic = (::GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;

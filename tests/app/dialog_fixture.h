@@ -15,6 +15,7 @@
 
 #include "app/file_dialog.h"
 #include "app/main_dialog.h"
+#include "dialog/choices.h"
 #include "platform/text_encoding.h"
 #include "tests/support/recording_host.h"
 
@@ -67,10 +68,9 @@ class DialogTest : public ::testing::Test {
 
   std::vector<int> CheckedOptions() const {
     std::vector<int> checked;
-    for (const int id : {kIdD9617, kIdD17, kIdItrf2020, kIdItrf2014, kIdItrf2008, kIdItrf2005,
-                         kIdItrf2000, kIdEtrsToItrs, kIdItrsToEtrs, kIdZeroVelocities,
-                         kIdVelocitiesFromFile, kIdVelocityModel}) {
-      if (Control<QRadioButton>(id)->isChecked()) checked.push_back(id);
+    // In the order of the option rules.
+    for (const dialog::OptionRule& rule : dialog::OptionRules()) {
+      if (Control<QRadioButton>(rule.id)->isChecked()) checked.push_back(rule.id);
     }
     return checked;
   }

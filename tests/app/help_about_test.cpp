@@ -12,6 +12,7 @@
 
 #include "app/koravin_app.h"
 #include "dialog_fixture.h"
+#include "tests/dialog/view_cases.h"
 
 namespace koravin::app::testing {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(DialogTest, FormatHelpShowsItsTwentyOneLines) {
 
   // The help changes no setting and no field.
   EXPECT_EQ(CheckedOptions(),
-            (std::vector<int>{kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities}));
+            dialog::testing::kStartChecks);
   EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
 }
 
@@ -111,7 +112,7 @@ TEST_F(DialogTest, AboutBoxExplainsOnQuestionMarkAndOnEscape) {
     EXPECT_EQ(message.icon, MessageIcon::Information);
   }
   EXPECT_EQ(CheckedOptions(),
-            (std::vector<int>{kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities}));
+            dialog::testing::kStartChecks);
 }
 
 TEST_F(DialogTest, MenuItemOpensTheAboutBox) {

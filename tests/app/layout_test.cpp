@@ -50,17 +50,22 @@ using MainDialogLayout = testing::DialogTest;
 
 TEST_F(MainDialogLayout, ControlsStandWhereTheTemplatePutsThem) {
   const DialogBaseUnits units = dialog->baseUnits();
-  EXPECT_EQ(dialog->size(), DialogUnitsToPixels(units, 329, 315));
+  EXPECT_EQ(dialog->size(), DialogUnitsToPixels(units, 329, 350));
   struct Case {
     const char* name;
     int x, y, w, h;
   };
   const Case cases[] = {
       {"ctl1006", 27, 19, 127, 10},   {"ctl1016", 180, 83, 127, 10},
-      {"ctl1004", 51, 120, 33, 12},   {"ctl1024", 251, 133, 36, 12},
-      {"ctl1", 50, 276, 73, 14},      {"ctl1001", 26, 235, 10, 14},
-      {"ctl1003", 117, 238, 190, 14}, {"ctl1025", 7, 292, 154, 12},
-      {"groupDeterminationTime", 17, 107, 295, 39},
+      {"ctl1029", 27, 68, 60, 10},    {"ctl1030", 91, 68, 60, 10},
+      {"ctl1031", 27, 83, 127, 10},   {"ctl1032", 27, 119, 127, 10},
+      {"ctl1033", 180, 119, 127, 10},
+      {"ctl1004", 51, 155, 33, 12},   {"ctl1024", 251, 168, 36, 12},
+      {"ctl1", 50, 311, 73, 14},      {"ctl1001", 26, 270, 10, 14},
+      {"ctl1003", 117, 273, 190, 14}, {"ctl1025", 7, 327, 154, 12},
+      {"groupEtrsCoordinates", 17, 56, 139, 44},
+      {"groupEtrsHeights", 17, 107, 295, 28},
+      {"groupDeterminationTime", 17, 142, 295, 39},
   };
   for (const Case& c : cases) {
     QWidget* widget = dialog->findChild<QWidget*>(QString::fromUtf8(c.name));

@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST_F(DialogTest, OpensWithTodayAtNoonAndTheFourDefaultOptions) {
+TEST_F(DialogTest, OpensWithTodayAtNoonAndTheSixDefaultOptions) {
   EXPECT_EQ(dialog->windowTitle(),
             QString::fromUtf8("KORAVIN – Transformacije med slovenskimi realizacijami ETRS89 in "
                               "realizacijami ITRS"));
@@ -25,7 +25,8 @@ TEST_F(DialogTest, OpensWithTodayAtNoonAndTheFourDefaultOptions) {
   EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
   EXPECT_EQ(Text(kIdStatus), "");
 
-  EXPECT_THAT(CheckedOptions(), ElementsAre(kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities));
+  EXPECT_THAT(CheckedOptions(), ElementsAre(kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities,
+                                               kIdEtrsXyz, kIdEllipsoidalHeight));
   EXPECT_EQ(settings().etrsRealization, EtrsRealization::D96_17);
   EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2014);
   EXPECT_EQ(settings().direction, Direction::EtrsToItrs);
@@ -72,6 +73,11 @@ TEST_F(DialogTest, ControlsCarryTheirTextsAndStates) {
       {kIdItrf2008, " ITRF2008", true},
       {kIdItrf2005, " ITRF2005", true},
       {kIdItrf2000, " ITRF2000", true},
+      {kIdEtrsXyz, " X, Y, Z", true},
+      {kIdEtrsGeographic, " \u03C6, \u03BB, h", true},
+      {kIdEtrsTm, " e, n (D96/TM)", true},
+      {kIdEllipsoidalHeight, " elipsoidne h", true},
+      {kIdNormalHeight, " normalne H (SVS2010)", true},
       {kIdEtrsToItrs, " ETRS89   --->   ITRS", true},
       {kIdItrsToEtrs, " ITRS   --->   ETRS89", true},
       {kIdZeroVelocities, " ničelni (v ETRF2000)", true},
@@ -113,13 +119,14 @@ TEST_F(DialogTest, TabVisitsTheEnabledControlsInTemplateOrder) {
   std::vector<QString> visited;
   QWidget* current = Control(kIdD9617);
   current->setFocus();
-  for (int i = 0; i < 22; ++i) {
+  for (int i = 0; i < 27; ++i) {
     visited.push_back(QApplication::focusWidget()->objectName());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
   const std::vector<QString> expected = {
-      "ctl1006", "ctl1007", "ctl1028", "ctl1015", "ctl1027", "ctl1026", "ctl1016", "ctl1004",
-      "ctl1005", "ctl1010", "ctl1011", "ctl1012", "ctl1013", "ctl1008", "ctl1009", "ctl1020",
+      "ctl1006", "ctl1007", "ctl1028", "ctl1015", "ctl1027", "ctl1026", "ctl1016",
+      "ctl1029", "ctl1030", "ctl1031", "ctl1032", "ctl1033", "ctl1004", "ctl1005",
+      "ctl1010", "ctl1011", "ctl1012", "ctl1013", "ctl1008", "ctl1009", "ctl1020",
       "ctl1017", "ctl1000", "ctl1",    "ctl2",    "ctl1001", "ctl1006"};
   EXPECT_EQ(visited, expected);
 }

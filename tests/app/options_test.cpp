@@ -1,4 +1,4 @@
-// The twelve option buttons: every click leaves the check marks equal to RunSettings.
+// The seventeen option buttons: every click leaves the check marks equal to RunSettings.
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
@@ -22,6 +22,7 @@ TEST_F(DialogTest, EveryOptionClickFromTheStart) {
     EXPECT_EQ(settings().itrsRealization, c.itrs);
     EXPECT_EQ(settings().direction, c.direction);
     EXPECT_EQ(settings().velocitySource, c.velocities);
+    EXPECT_EQ(settings().etrsForm, c.form);
     // Nothing else moves.
     EXPECT_EQ(Text(kIdYear), "2021");
     EXPECT_EQ(time().day, 5);
@@ -29,7 +30,7 @@ TEST_F(DialogTest, EveryOptionClickFromTheStart) {
   }
 }
 
-TEST_F(DialogTest, ChoicesInAllFourBoxesStandTogether) {
+TEST_F(DialogTest, ChoicesInAllSixBoxesStandTogether) {
   for (const int id : kClicksInAllBoxes) Click(id);
   EXPECT_EQ(CheckedOptions(), kChecksAfterClicksInAllBoxes);
 }
@@ -56,7 +57,8 @@ TEST_F(DialogTest, KeyboardChoosesLikeAClick) {
   QTest::keyClick(Control(kIdItrsToEtrs), Qt::Key_Space);
   EXPECT_EQ(settings().direction, Direction::ItrsToEtrs);
   EXPECT_EQ(CheckedOptions(),
-            (std::vector<int>{kIdD17, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities}));
+            (std::vector<int>{kIdD17, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities, kIdEtrsXyz,
+                              kIdEllipsoidalHeight}));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ std::string DataFile(std::string_view name) {
   return std::string(KORAVIN_TEST_DATA_DIR) + "/" + std::string(name);
 }
 
-TEST_F(ModelTest, StartsWithTodayAtNoonAndTheFourDefaultOptions) {
+TEST_F(ModelTest, StartsWithTodayAtNoonAndTheSixDefaultOptions) {
   const std::map<int, std::string> texts = {
       {kIdFileName, "< -- izberi datoteko"},
       {kIdYear, "2021"}, {kIdMonth, "03"}, {kIdDay, "05"},
@@ -39,6 +39,7 @@ TEST_F(ModelTest, StartsWithTodayAtNoonAndTheFourDefaultOptions) {
   EXPECT_EQ(settings().itrsRealization, ItrsRealization::Itrf2014);
   EXPECT_EQ(settings().direction, Direction::EtrsToItrs);
   EXPECT_EQ(settings().velocitySource, VelocitySource::ZeroInEtrf2000);
+  EXPECT_EQ(settings().etrsForm, EtrsForm{});  // X, Y, Z with ellipsoidal heights
   EXPECT_EQ(settings().inputKind, InputKind::None);
   EXPECT_EQ(settings().lastInputKind, InputKind::None);
   const DeterminationTime& t = time();
@@ -60,7 +61,7 @@ TEST_F(DecemberModelTest, TwoDigitMonthAndDayGetNoLeadingZero) {
   EXPECT_EQ(view.texts[kIdHour], "12");  // noon, whatever the clock's hour
 }
 
-TEST_F(ModelTest, EveryOptionClickSetsAllTwelveMarksAnew) {
+TEST_F(ModelTest, EveryOptionClickSetsAllMarksAnew) {
   for (const OptionClickCase& c : kOptionClicksFromStart) {
     const ControlTemplate* button = FindControl(MainDialogTemplate(), c.clicked);
     ASSERT_NE(button, nullptr);
@@ -75,7 +76,8 @@ TEST_F(ModelTest, EveryOptionClickSetsAllTwelveMarksAnew) {
     EXPECT_EQ(settings().itrsRealization, c.itrs);
     EXPECT_EQ(settings().direction, c.direction);
     EXPECT_EQ(settings().velocitySource, c.velocities);
-    // All twelve, in the order of the rules, whatever the dialog manager cleared.
+    EXPECT_EQ(settings().etrsForm, c.form);
+    // All of them, in the order of the rules, whatever the dialog manager cleared.
     std::vector<int> order;
     for (const OptionRule& rule : OptionRules()) order.push_back(rule.id);
     EXPECT_EQ(view.checkWrites, order);
@@ -84,7 +86,7 @@ TEST_F(ModelTest, EveryOptionClickSetsAllTwelveMarksAnew) {
   }
 }
 
-TEST_F(ModelTest, ChoicesInAllFourBoxesStandTogether) {
+TEST_F(ModelTest, ChoicesInAllSixBoxesStandTogether) {
   for (const int id : kClicksInAllBoxes) model->OnOptionClicked(id);
   EXPECT_EQ(view.Checked(), kChecksAfterClicksInAllBoxes);
 }

@@ -15,9 +15,9 @@
 
 namespace koravin::dialog::testing {
 
-// The four check marks of the start, in the order of the option rules.
-inline const std::vector<int> kStartChecks = {kIdD9617, kIdItrf2014, kIdEtrsToItrs,
-                                              kIdZeroVelocities};
+// The six check marks of the start, in the order of the option rules.
+inline const std::vector<int> kStartChecks = {kIdD9617,          kIdItrf2014, kIdEtrsToItrs,
+                                              kIdZeroVelocities, kIdEtrsXyz,  kIdEllipsoidalHeight};
 
 // One click on an option button right after the start: the check marks that follow (in the
 // order of the option rules) and the settings.
@@ -28,54 +28,79 @@ struct OptionClickCase {
   ItrsRealization itrs;
   Direction direction;
   VelocitySource velocities;
+  EtrsForm form = {};  // the form of the ETRS89 coordinates and their heights
 };
 
 inline const OptionClickCase kOptionClicksFromStart[] = {
-    {kIdD17, {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities}, EtrsRealization::D17,
+    {kIdD17, {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight}, EtrsRealization::D17,
      ItrsRealization::Itrf2014, Direction::EtrsToItrs, VelocitySource::ZeroInEtrf2000},
     // Already checked: nothing visible changes.
-    {kIdD9617, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdD9617, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2014, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdItrf2014, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2008, {kIdD9617, kIdItrf2008, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdItrf2008, {kIdD9617, kIdItrf2008, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2008, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2005, {kIdD9617, kIdItrf2005, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdItrf2005, {kIdD9617, kIdItrf2005, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2005, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdItrf2000, {kIdD9617, kIdItrf2000, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdItrf2000, {kIdD9617, kIdItrf2000, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2000, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdEtrsToItrs, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdEtrsToItrs, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdItrsToEtrs, {kIdD9617, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities},
+    {kIdItrsToEtrs, {kIdD9617, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::ItrsToEtrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdZeroVelocities, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdZeroVelocities, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
-    {kIdVelocitiesFromFile, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdVelocitiesFromFile},
+    {kIdVelocitiesFromFile, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdVelocitiesFromFile, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::FromFile},
-    {kIdItrf2020, {kIdD9617, kIdItrf2020, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdItrf2020, {kIdD9617, kIdItrf2020, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2020, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
     // Disabled for the life of the dialog: a click does nothing. (A view reports no click
     // of a disabled button, so the model's tests leave this row out.)
-    {kIdVelocityModel, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities},
+    {kIdVelocityModel, {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    // The form of the ETRS89 coordinates and their heights.
+    {kIdEtrsGeographic,
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsGeographic,
+      kIdEllipsoidalHeight},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000, {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
+    {kIdEtrsTm,
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsTm, kIdEllipsoidalHeight},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000, {EtrsCoordinates::Tm, EtrsHeight::Ellipsoidal}},
+    {kIdEtrsXyz,
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000},
+    {kIdNormalHeight,
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdNormalHeight},
+     EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
+     VelocitySource::ZeroInEtrf2000, {EtrsCoordinates::Geocentric, EtrsHeight::Svs2010}},
+    {kIdEllipsoidalHeight,
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
 };
 
-// Clicks in all four boxes, one after the other: each box keeps its own choice.
-inline const std::vector<int> kClicksInAllBoxes = {kIdD17, kIdItrf2005, kIdItrsToEtrs,
-                                                   kIdVelocitiesFromFile, kIdItrf2000};
-inline const std::vector<int> kChecksAfterClicksInAllBoxes = {kIdD17, kIdItrf2000, kIdItrsToEtrs,
-                                                              kIdVelocitiesFromFile};
+// Clicks in all six boxes, one after the other: each box keeps its own choice.
+inline const std::vector<int> kClicksInAllBoxes = {
+    kIdD17,    kIdItrf2005,     kIdItrsToEtrs,     kIdVelocitiesFromFile,
+    kIdEtrsTm, kIdNormalHeight, kIdEtrsGeographic, kIdItrf2000};
+inline const std::vector<int> kChecksAfterClicksInAllBoxes = {
+    kIdD17, kIdItrf2000, kIdItrsToEtrs, kIdVelocitiesFromFile, kIdEtrsGeographic,
+    kIdNormalHeight};
 
 // The arrow keys on an option button: all option buttons are one group, so the keys go on
 // from one box into the next; the button they reach takes the focus and its choice.
@@ -189,6 +214,21 @@ inline const GoldenRunCase kGoldenRuns[] = {
       {"Postaje_ITRF2014.VEL", "crd/expected/POSTAJE_ITRF2014.VEL"},
       {"Postaje_ITRF2014.rep", "crd/expected/POSTAJE_ITRF2014.rep"}},
      "Transformirana datoteka POSTAJE_ITRF2014.CRD je v isti mapi kot izvorna datoteka.   "},
+    {"tm_svs2010_to_itrf2014",
+     {{"forms/tm.txt", "tm.txt"}},
+     "tm.txt",
+     {kIdEtrsTm, kIdNormalHeight},
+     {{kIdYear, "2021"}, {kIdMonth, "07"}, {kIdDay, "01"}},
+     {{"tm_ITRF2014.txt", "forms/tm_ITRF2014.txt"}, {"tm_ITRF2014.rep", "forms/tm_ITRF2014.rep"}},
+     "Transformirana datoteka TM_ITRF2014.TXT je v isti mapi kot izvorna datoteka.   "},
+    {"itrf2014_to_geographic",
+     {{"forms/itrs.xyz", "itrs.xyz"}},
+     "itrs.xyz",
+     {kIdItrsToEtrs, kIdEtrsGeographic},
+     {{kIdYear, "2021"}, {kIdMonth, "07"}, {kIdDay, "01"}},
+     {{"itrs_D96-17_GEO.xyz", "forms/itrs_D96-17_GEO.xyz"},
+      {"itrs_D96-17_GEO.rep", "forms/itrs_D96-17_GEO.rep"}},
+     "Transformirana datoteka ITRS_D96-17_GEO.XYZ je v isti mapi kot izvorna datoteka.   "},
 };
 
 // The clock of the golden runs.

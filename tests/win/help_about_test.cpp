@@ -7,6 +7,7 @@
 #include "dialog/layout.h"
 #include "dialog/texts.h"
 #include "win/koravin_app.h"
+#include "tests/dialog/view_cases.h"
 #include "win_fixture.h"
 
 namespace koravin::win::testing {
@@ -25,7 +26,7 @@ TEST_F(WinDialogTest, FormatHelpShowsItsTextAndChangesNothing) {
   EXPECT_EQ(host.messages[0].text, dialog::FormatsHelpText());
   EXPECT_EQ(host.messages[0].icon, MessageIcon::Information);
   EXPECT_EQ(CheckedOptions(),
-            (std::vector<int>{kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities}));
+            dialog::testing::kStartChecks);
   EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
 }
 

@@ -150,7 +150,7 @@ TEST_F(WinDialogTest, TheAboutBoxTemplateIsTheTable) {
   EXPECT_TRUE(seen);
 }
 
-TEST_F(WinDialogTest, OpensWithTodayAtNoonAndTheFourDefaultOptions) {
+TEST_F(WinDialogTest, OpensWithTodayAtNoonAndTheSixDefaultOptions) {
   const std::pair<int, const char*> texts[] = {
       {kIdFileName, "< -- izberi datoteko"},
       {kIdYear, "2021"}, {kIdMonth, "03"}, {kIdDay, "05"},
@@ -191,12 +191,12 @@ TEST_F(WinDialogTest, TabVisitsTheControlsInTemplateOrder) {
   Click(kIdItrsToEtrs);
   std::vector<int> visited;
   ::SetFocus(Control(kIdD9617));
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < 17; ++i) {
     visited.push_back(::GetDlgCtrlID(::GetFocus()));
     Key(VK_TAB);
   }
-  const std::vector<int> expected = {1006, 1015, 1004, 1005, 1010, 1011, 1012, 1013,
-                                     1009, 1020, 1000, 1,    2,    1001, 1006};
+  const std::vector<int> expected = {1006, 1015, 1029, 1032, 1004, 1005, 1010, 1011, 1012,
+                                     1013, 1009, 1020, 1000, 1,    2,    1001, 1006};
   EXPECT_EQ(visited, expected);
 }
 

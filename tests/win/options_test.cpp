@@ -1,4 +1,4 @@
-// The twelve option buttons: the dialog manager clears all others on a click (one group),
+// The seventeen option buttons: the dialog manager clears all others on a click (one group),
 // and the dialog sets every check mark anew from RunSettings.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ TEST_F(WinDialogTest, EveryOptionClickFromTheStart) {
     EXPECT_EQ(settings().itrsRealization, c.itrs);
     EXPECT_EQ(settings().direction, c.direction);
     EXPECT_EQ(settings().velocitySource, c.velocities);
+    EXPECT_EQ(settings().etrsForm, c.form);
     // Nothing else moves.
     EXPECT_EQ(Text(kIdYear), "2021");
     EXPECT_EQ(time().day, 5);
@@ -46,7 +47,7 @@ TEST_F(WinDialogTest, TheModelChoiceStaysDisabled) {
   EXPECT_NE(settings().velocitySource, VelocitySource::FromModel);
 }
 
-TEST_F(WinDialogTest, ChoicesInAllFourBoxesStandTogether) {
+TEST_F(WinDialogTest, ChoicesInAllSixBoxesStandTogether) {
   for (const int id : kClicksInAllBoxes) Click(id);
   EXPECT_EQ(CheckedOptions(), kChecksAfterClicksInAllBoxes);
 }
@@ -72,7 +73,8 @@ TEST_F(WinDialogTest, KeyboardChoosesLikeAClick) {
   Key(VK_SPACE);
   EXPECT_EQ(settings().direction, Direction::ItrsToEtrs);
   EXPECT_EQ(CheckedOptions(),
-            (std::vector<int>{kIdD17, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities}));
+            (std::vector<int>{kIdD17, kIdItrf2014, kIdItrsToEtrs, kIdZeroVelocities, kIdEtrsXyz,
+                              kIdEllipsoidalHeight}));
 }
 
 }  // namespace
