@@ -188,8 +188,9 @@ constexpr const char* kHelp =
     "  1      the settings were refused (no run starts), or a run was refused or failed\n"
     "         (missing or unsuitable input, not one line that could be transformed,\n"
     "         outputs that cannot be written; the other inputs are still run)\n"
-    "  2      unusable arguments (two INPUTs whose outputs would take one name among\n"
-    "         them): one line says what is wrong, and nothing runs\n"
+    "  2      unusable arguments (two INPUTs whose outputs would take one name, an\n"
+    "         output that is another INPUT): one line says what is wrong, and nothing\n"
+    "         runs\n"
     "  128+N  interrupted by signal N: the run it stopped left the earlier outputs as\n"
     "         they were, and the inputs after it were not run; 141 (SIGPIPE, without a\n"
     "         message) when the reader of standard output has gone, as with | head\n"
@@ -386,13 +387,24 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
 
 // Two inputs whose outputs or reports would take one name (`-o DIR a/tocke.xyz
 // b/tocke.xyz`; `tocke.xyz tocke.asc` share tocke_ITRF2014.rep) would overwrite each other
-// and both report success: "A and B would both write PATH", or empty when no two do. A name
-// is known by its folder's identity and the name in it, so that two spellings of a folder
-// are one folder.
-std::string SharedOutput(const Request& request) {
+// and both report success; an output that is another input of the call (`tocke.xyz
+// tocke_ITRF2014.xyz`, as `*.xyz` gives after a run) would replace that input before its
+// own run reads it. The clash in words ("A and B would both write PATH", "A would write
+// PATH, which is the INPUT B"), or empty when there is none. A name is known by its folder's
+// identity and the name in it, so that two spellings of a folder are one folder; a file
+// already there by its identity too, so that a link or a second name of an input is that
+// input.
+std::string InputsClash(const Request& request) {
   if (request.stream) return {};
+  const std::size_t count = request.inputs.size();
+  std::vector<std::string> inputKeys(count);
+  std::vector<std::optional<FileStamp>> inputStamps(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    inputKeys[j] = FileNameKey(request.inputs[j]);
+    inputStamps[j] = StampOf(request.inputs[j]);
+  }
   std::map<std::string, std::size_t> writers;  // FileNameKey -> the input that writes it
-  for (std::size_t i = 0; i < request.inputs.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     RunSettings settings = request.session.settings;
     if (!ChooseInputFile(settings, request.inputs[i])) continue;  // refused in its run
     RunIo io;
@@ -401,10 +413,20 @@ std::string SharedOutput(const Request& request) {
     for (const std::string& path :
          {names.outputPath, names.reportPath, names.velocityOutputPath}) {
       if (path.empty()) continue;
-      const auto [at, added] = writers.emplace(FileNameKey(path), i);
+      const std::string key = FileNameKey(path);
+      const auto [at, added] = writers.emplace(key, i);
       if (!added && at->second != i) {
         return request.inputs[at->second] + " and " + request.inputs[i] +
                " would both write " + path;
+      }
+      // The name itself: a link there is replaced, not what it leads to.
+      const std::optional<FileStamp> there = StampOf(path, false);
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j == i) continue;  // its own input: refused in its run, with its message
+        if (key == inputKeys[j] || (there && inputStamps[j] && there->SameFile(*inputStamps[j]))) {
+          return request.inputs[i] + " would write " + path + ", which is the INPUT " +
+                 request.inputs[j];
+        }
       }
     }
   }
@@ -453,8 +475,8 @@ int Run(int argc, char** argv) {
     WriteText(stderr, UsageErrorLine(e.what()));
     return kExitUsage;
   }
-  if (const std::string shared = SharedOutput(request); !shared.empty()) {
-    WriteText(stderr, UsageErrorLine(shared.c_str()));
+  if (const std::string clash = InputsClash(request); !clash.empty()) {
+    WriteText(stderr, UsageErrorLine(clash.c_str()));
     return kExitUsage;
   }
 
