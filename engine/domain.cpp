@@ -68,14 +68,19 @@ GeodeticPoint GeodeticFromCartesian(double X, double Y, double Z) {
   return result;
 }
 
-GeodeticPoint GeodeticFromCartesianIterated(double X, double Y, double Z) {
+GeodeticPoint GeodeticFromCartesianIterated(double X, double Y, double Z,
+                                            GeodeticSines* sines) {
   constexpr double a = kGrs80SemiMajorAxis;
   constexpr double f = kGrs80Flattening;
   constexpr double b = a * (1.0 - f);                      // semi-minor axis, m
   constexpr double e2 = f * (2.0 - f);                     // e^2
   constexpr double secondE2 = e2 / ((1.0 - f) * (1.0 - f));  // e'^2
   const double p = std::sqrt(X * X + Y * Y);
-  if (!(p > 0.0)) return GeodeticFromCartesian(X, Y, Z);  // the axis, or not a number
+  if (!(p > 0.0)) {  // the axis, or not a number
+    const GeodeticPoint result = GeodeticFromCartesian(X, Y, Z);
+    if (sines) *sines = SinesOf(result);
+    return result;
+  }
   // tan(beta) of the parametric latitude, from tan(beta0) = a Z / (b p); then
   // tan(phi) = (Z + e'^2 b sin^3 beta) / (p - e^2 a cos^3 beta), tan(beta) = (b / a) tan(phi).
   double tanBeta = (a * Z) / (b * p);
@@ -93,19 +98,27 @@ GeodeticPoint GeodeticFromCartesianIterated(double X, double Y, double Z) {
   result.latitude = std::atan(tanPhi) * kDegreesPerRadian;
   result.longitude = std::atan2(Y, X) * kDegreesPerRadian;
   result.height = p * cosPhi + Z * sinPhi - a * std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+  if (sines) *sines = {sinPhi, cosPhi, Y / p, X / p};
   return result;
 }
 
-CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point) {
-  constexpr double e2 = kGrs80Flattening * (2.0 - kGrs80Flattening);
+GeodeticSines SinesOf(const GeodeticPoint& point) {
   const double phi = point.latitude / kDegreesPerRadian;
   const double lambda = point.longitude / kDegreesPerRadian;
-  const double sinPhi = std::sin(phi);
-  const double cosPhi = std::cos(phi);
+  return {std::sin(phi), std::cos(phi), std::sin(lambda), std::cos(lambda)};
+}
+
+CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point, const GeodeticSines& sines) {
+  constexpr double e2 = kGrs80Flattening * (2.0 - kGrs80Flattening);
+  const double sinPhi = sines.sinLatitude;
   const double normalRadius = kGrs80SemiMajorAxis / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
-  const double horizontal = (normalRadius + point.height) * cosPhi;
-  return {horizontal * std::cos(lambda), horizontal * std::sin(lambda),
+  const double horizontal = (normalRadius + point.height) * sines.cosLatitude;
+  return {horizontal * sines.cosLongitude, horizontal * sines.sinLongitude,
           (normalRadius * (1.0 - e2) + point.height) * sinPhi};
+}
+
+CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point) {
+  return CartesianFromGeodetic(point, SinesOf(point));
 }
 
 // Written so that a coordinate that is not a number fails every comparison and lies outside.

@@ -10,6 +10,16 @@ struct GeodeticPoint {
   double height = 0.0;     // m above GRS80
 };
 
+// The sine and cosine of a point's latitude and longitude. A step that has them without
+// further functions (Bowring's method from X and Y, the inverse projection from its tangents)
+// hands them on beside the degrees, so that the next step need not take them again.
+struct GeodeticSines {
+  double sinLatitude = 0.0;
+  double cosLatitude = 1.0;
+  double sinLongitude = 0.0;
+  double cosLongitude = 1.0;
+};
+
 struct CartesianPoint {
   double X = 0.0;  // m
   double Y = 0.0;  // m
@@ -24,11 +34,17 @@ GeodeticPoint GeodeticFromCartesian(double X, double Y, double Z);
 // tangent without further functions. Within +-100 km of the ellipsoid it agrees with the
 // closed form to 1e-13 deg and 1e-8 m in a third of its time; the positions written in the
 // geographic and D96/TM forms come from it. On the polar axis it gives the closed form's
-// result.
-GeodeticPoint GeodeticFromCartesianIterated(double X, double Y, double Z);
+// result. `sines`, when given, receives the sines and cosines of the result's latitude and
+// longitude.
+GeodeticPoint GeodeticFromCartesianIterated(double X, double Y, double Z,
+                                            GeodeticSines* sines = nullptr);
 // The direct formula on GRS80: X = (N + h) cos(phi) cos(lambda), Y = (N + h) cos(phi)
 // sin(lambda), Z = (N (1 - e^2) + h) sin(phi), N = a / sqrt(1 - e^2 sin^2(phi)).
 CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point);
+// The same with the sines and cosines of the point's latitude and longitude already known.
+CartesianPoint CartesianFromGeodetic(const GeodeticPoint& point, const GeodeticSines& sines);
+// The sines and cosines of a point's latitude and longitude, taken from its degrees.
+GeodeticSines SinesOf(const GeodeticPoint& point);
 // Longitude -32..70 deg, latitude 34..82 deg, height -100000..100000 m, bounds included;
 // a point whose geodetic coordinates are not numbers lies outside.
 bool IsInDomain(const PointState& point);

@@ -15,14 +15,16 @@ bool InD96TmZone(double longitude) {
 
 }  // namespace
 
-std::optional<GeodeticPoint> GeodeticFromForm(EtrsForm form, const FormNumbers& numbers) {
+std::optional<GeodeticPoint> GeodeticFromForm(EtrsForm form, const FormNumbers& numbers,
+                                              GeodeticSines* sines) {
   GeodeticPoint point;
   if (form.coordinates == EtrsCoordinates::Tm) {
-    GeographicFromD96Tm({numbers[0], numbers[1]}, point.latitude, point.longitude);
+    GeographicFromD96Tm({numbers[0], numbers[1]}, point.latitude, point.longitude, sines);
     if (!InD96TmZone(point.longitude)) return std::nullopt;
   } else {
     point.latitude = numbers[0];
     point.longitude = numbers[1];
+    if (sines) *sines = SinesOf(point);
   }
   point.height = numbers[2];
   if (form.height == EtrsHeight::Svs2010) {
@@ -37,7 +39,8 @@ std::optional<GeodeticPoint> GeodeticFromForm(EtrsForm form, const FormNumbers& 
   return point;
 }
 
-std::optional<FormNumbers> FormFromGeodetic(EtrsForm form, const GeodeticPoint& point) {
+std::optional<FormNumbers> FormFromGeodetic(EtrsForm form, const GeodeticPoint& point,
+                                            const GeodeticSines* sines) {
   FormNumbers numbers{point.latitude, point.longitude, point.height};
   if (form.height == EtrsHeight::Svs2010) {
     const std::optional<double> anomaly = QuasiGeoidHeight(point.latitude, point.longitude);
@@ -46,7 +49,8 @@ std::optional<FormNumbers> FormFromGeodetic(EtrsForm form, const GeodeticPoint& 
   }
   if (form.coordinates == EtrsCoordinates::Tm) {
     if (!InD96TmZone(point.longitude)) return std::nullopt;
-    const PlanePoint plane = D96TmFromGeographic(point.latitude, point.longitude);
+    const PlanePoint plane = sines ? D96TmFromGeographic(*sines)
+                                   : D96TmFromGeographic(point.latitude, point.longitude);
     numbers[0] = plane.easting;
     numbers[1] = plane.northing;
   }

@@ -23,10 +23,15 @@ using FormNumbers = std::array<double, 3>;
 // form has no point there: a number that is not finite, D96/TM coordinates beyond
 // kD96TmHalfWidth of the central meridian or beyond the quarter meridian, an SVS2010 height
 // where SLO-VRP2016/Koper has no value. The domain of the transformation is the caller's.
-std::optional<GeodeticPoint> GeodeticFromForm(EtrsForm form, const FormNumbers& numbers);
+// `sines`, when given, receives the sines and cosines of the point's latitude and longitude
+// (for CartesianFromGeodetic).
+std::optional<GeodeticPoint> GeodeticFromForm(EtrsForm form, const FormNumbers& numbers,
+                                              GeodeticSines* sines = nullptr);
 
 // The numbers of the position `point` in `form`; none where the form has no value (D96/TM
-// beyond kD96TmHalfWidth, SVS2010 outside the grid).
-std::optional<FormNumbers> FormFromGeodetic(EtrsForm form, const GeodeticPoint& point);
+// beyond kD96TmHalfWidth, SVS2010 outside the grid). `sines`, when given, are the sines and
+// cosines of the point's latitude and longitude (from GeodeticFromCartesianIterated).
+std::optional<FormNumbers> FormFromGeodetic(EtrsForm form, const GeodeticPoint& point,
+                                            const GeodeticSines* sines = nullptr);
 
 }  // namespace koravin

@@ -13,6 +13,8 @@
 
 #include <array>
 
+#include "engine/domain.h"
+
 namespace koravin {
 
 class TransverseMercator {
@@ -26,12 +28,23 @@ class TransverseMercator {
   // |lat| < 90 deg and |lon - centralMeridian| < 90 deg; NaN in gives NaN out.
   void Forward(double centralMeridian, double latitude, double longitude, double& x,
                double& y) const;
+  // The same from tan(latitude) and the sine and cosine of the longitude's difference from
+  // the central meridian, where the caller has them without taking them from degrees.
+  void ForwardFromTangents(double tanLatitude, double sinLongitude, double cosLongitude,
+                           double& x, double& y) const;
   // The inverse of Forward: x, y (m) to latitude and longitude (degrees). A y beyond the
   // quarter meridian (|y| > k0 A pi/2, where the series would repeat themselves) gives NaN;
   // an x far beyond the hemisphere around the central meridian gives NaN or a longitude
   // near +-90 deg from it; never a hang.
+  // `angles`, when given, receives tan(latitude) and the sine and cosine of the longitude's
+  // difference from the central meridian, found on the way without further functions.
+  struct Angles {
+    double tanLatitude = 0.0;
+    double sinLongitude = 0.0;
+    double cosLongitude = 1.0;
+  };
   void Reverse(double centralMeridian, double x, double y, double& latitude,
-               double& longitude) const;
+               double& longitude, Angles* angles = nullptr) const;
 
  private:
   static constexpr int kOrder = 6;  // the series end with n^6
@@ -58,7 +71,12 @@ inline constexpr double kD96TmFalseNorthing = -5000000.0;   // m
 // The projection of D96/TM, made once.
 const TransverseMercator& D96TmProjection();
 PlanePoint D96TmFromGeographic(double latitude, double longitude);
-// Latitude, longitude (degrees) of e, n.
-void GeographicFromD96Tm(const PlanePoint& plane, double& latitude, double& longitude);
+// The same from the sines and cosines of the latitude and longitude (of one point whose
+// latitude is below 90 deg), without further functions of the angles.
+PlanePoint D96TmFromGeographic(const GeodeticSines& sines);
+// Latitude, longitude (degrees) of e, n; `sines`, when given, receives their sines and
+// cosines.
+void GeographicFromD96Tm(const PlanePoint& plane, double& latitude, double& longitude,
+                         GeodeticSines* sines = nullptr);
 
 }  // namespace koravin

@@ -75,10 +75,11 @@ bool LastIs(const std::string& text, char lower) {
 // (its velocities untouched). False when the form has no point there or the point lies
 // outside the domain, tested on its geodetic coordinates as they stand.
 bool GeocentricFromForm(EtrsForm form, const PointState& point, PointState& geocentric) {
+  GeodeticSines sines;
   const std::optional<GeodeticPoint> geodetic =
-      GeodeticFromForm(form, {point.X, point.Y, point.Z});
+      GeodeticFromForm(form, {point.X, point.Y, point.Z}, &sines);
   if (!geodetic || !IsGeodeticInDomain(*geodetic)) return false;
-  const CartesianPoint cartesian = CartesianFromGeodetic(*geodetic);
+  const CartesianPoint cartesian = CartesianFromGeodetic(*geodetic, sines);
   geocentric.X = cartesian.X;
   geocentric.Y = cartesian.Y;
   geocentric.Z = cartesian.Z;
@@ -88,8 +89,9 @@ bool GeocentricFromForm(EtrsForm form, const PointState& point, PointState& geoc
 // The position of `point` as its three numbers in `form`; false, the point unchanged, where
 // the form has no value.
 bool FormFromGeocentric(EtrsForm form, PointState& point) {
-  const std::optional<FormNumbers> numbers =
-      FormFromGeodetic(form, GeodeticFromCartesianIterated(point.X, point.Y, point.Z));
+  GeodeticSines sines;
+  const GeodeticPoint geodetic = GeodeticFromCartesianIterated(point.X, point.Y, point.Z, &sines);
+  const std::optional<FormNumbers> numbers = FormFromGeodetic(form, geodetic, &sines);
   if (!numbers) return false;
   point.X = (*numbers)[0];
   point.Y = (*numbers)[1];

@@ -100,13 +100,45 @@ TEST(TransverseMercator, NoPointBeyondTheQuarterMeridian) {
   const double inf = std::numeric_limits<double>::infinity();
   const PlanePoint cases[] = {
       {500000.0, 40.0e6}, {500000.0, -16.0e6}, {nan, 97000.0}, {412250.0, nan}, {inf, 0.0},
-      {-inf, 0.0},        {1e300, 1e300},
+      {-inf, 0.0},        {1e300, 1e300},     {12.0e6, 5.0e6},  // 11 500 km east: eta ~ 1.8
   };
   for (const PlanePoint& plane : cases) {
     double latitude = 0.0, longitude = 0.0;
     GeographicFromD96Tm(plane, latitude, longitude);
     EXPECT_FALSE(std::fabs(longitude - 15.0) <= kD96TmHalfWidth && std::isfinite(latitude))
         << plane.easting << ", " << plane.northing;
+  }
+}
+
+// The sines and cosines that the inverse projection and Bowring's method hand on agree with
+// those of the degrees they come with, and the projection from them with the one from the
+// degrees.
+TEST(TransverseMercator, SinesHandedOnAgreeWithTheDegrees) {
+  for (double latitude = 34.0; latitude <= 82.0; latitude += 1.5) {
+    for (double offset = -3.5; offset <= 3.5; offset += 0.5) {
+      SCOPED_TRACE(::testing::Message() << latitude << ", " << offset);
+      const PlanePoint plane = D96TmFromGeographic(latitude, 15.0 + offset);
+      GeodeticPoint point;
+      GeodeticSines sines;
+      GeographicFromD96Tm(plane, point.latitude, point.longitude, &sines);
+      const GeodeticSines expected = SinesOf(point);
+      EXPECT_NEAR(sines.sinLatitude, expected.sinLatitude, 1e-15);
+      EXPECT_NEAR(sines.cosLatitude, expected.cosLatitude, 1e-15);
+      EXPECT_NEAR(sines.sinLongitude, expected.sinLongitude, 1e-15);
+      EXPECT_NEAR(sines.cosLongitude, expected.cosLongitude, 1e-15);
+
+      point.height = 500.0;
+      const CartesianPoint cartesian = CartesianFromGeodetic(point);
+      GeodeticSines fromCartesian;
+      const GeodeticPoint back =
+          GeodeticFromCartesianIterated(cartesian.X, cartesian.Y, cartesian.Z, &fromCartesian);
+      const PlanePoint again = D96TmFromGeographic(fromCartesian);
+      const PlanePoint fromDegrees = D96TmFromGeographic(back.latitude, back.longitude);
+      EXPECT_NEAR(again.easting, fromDegrees.easting, 1e-8);
+      EXPECT_NEAR(again.northing, fromDegrees.northing, 1e-8);
+      EXPECT_NEAR(again.easting, plane.easting, 1e-8);
+      EXPECT_NEAR(again.northing, plane.northing, 1e-8);
+    }
   }
 }
 
