@@ -12,6 +12,7 @@
 #include "dialog/choices.h"
 #include "dialog/main_dialog_model.h"
 #include "platform/text_encoding.h"
+#include "tests/dialog/fixed_chooser.h"
 #include "tests/support/recording_host.h"
 
 namespace koravin::dialog::testing {
@@ -46,24 +47,6 @@ class RecordingView final : public DialogView {
   int focus = 0;
   int aboutBoxes = 0;
 };
-
-class FixedChooser final : public FileChooser {
- public:
-  std::string ChooseInputFile(std::string_view title, std::string_view filter) override {
-    ++calls;
-    lastTitle = std::string(title);
-    lastFilter = std::string(filter);
-    return answer;
-  }
-
-  std::string answer;  // empty: the user cancels
-  int calls = 0;
-  std::string lastTitle;
-  std::string lastFilter;
-};
-
-// Windows-1250 bytes of a UTF-8 text, as the host records them.
-inline std::string W(std::string_view utf8) { return Utf8ToWindows1250(utf8); }
 
 class ModelTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "platform/file_path.h"
 #include "platform/text_encoding.h"
 #include "platform/windows_api.h"
+#include "tests/dialog/fixed_chooser.h"
 #include "tests/support/recording_host.h"
 #include "win/main_dialog.h"
 
@@ -22,22 +23,8 @@ namespace koravin::win::testing {
 
 using namespace koravin::dialog;  // the controls' identifiers
 
-class FixedChooser final : public FileChooser {
- public:
-  std::string ChooseInputFile(std::string_view title, std::string_view filter) override {
-    ++calls;
-    lastTitle = std::string(title);
-    lastFilter = std::string(filter);
-    return answer;
-  }
-  std::string answer;  // empty: the user cancels
-  int calls = 0;
-  std::string lastTitle;
-  std::string lastFilter;
-};
-
-// Windows-1250 bytes of a UTF-8 text, as the host records them.
-inline std::string W(std::string_view utf8) { return Utf8ToWindows1250(utf8); }
+using dialog::testing::FixedChooser;
+using dialog::testing::W;
 
 inline std::string WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
