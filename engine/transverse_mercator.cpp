@@ -38,18 +38,11 @@ double SmallTan(double s) {
   return s * (1.0 + s2 * (1.0 / 3.0 + s2 * (2.0 / 15.0 + s2 * (17.0 / 315.0))));
 }
 
-// sum_{j=1..6} c[j] sin(2 j zeta) for complex zeta = xi + i eta, by Clenshaw's recurrence
-// b_j = c_j + 2 cos(2 zeta) b_{j+1} - b_{j+2}, sum = b_1 sin(2 zeta); real part first. The
-// complex products are written out (no library call per product), and sinh, cosh of 2 eta
-// come from one exponential: their cancellation for small eta costs at most 1e-16 in
-// absolute terms, which the coefficients (below 1e-3) shrink to nothing.
-struct SeriesSum {
-  double real, imaginary;
-};
-// atan2(y, x) in the right half-plane (x >= 0, every angle the inverse projection takes),
-// within 2 ulp of the library's and in a third of its time: the ratio of the smaller to the
-// larger of |y| and x reduced by the nearest of the angles atan(k / 8), k = 0..8, to
-// |t| <= 1/16, where the odd series of atan t to t^13 leaves out less than 4e-18 of t.
+// atan2(y, x) in the right half-plane (x >= 0, every angle the inverse projection takes):
+// the ratio of the smaller to the larger of |y| and x reduced by the nearest of the angles
+// atan(k / 8), k = 0..8, to |t| <= 1/16, where the odd series of atan t to t^13 leaves out
+// less than 4e-18 of t. Within 3 ulp of the library's atan2 (20 million random pairs) and
+// about a quarter faster than it (12-14 ns against 17-18 ns a call here).
 double RightArcTangent(double y, double x) {
   static const std::array<double, 9> kAngles = [] {
     std::array<double, 9> angles{};
@@ -72,6 +65,15 @@ double RightArcTangent(double y, double x) {
   if (steep) angle = std::numbers::pi / 2.0 - angle;
   return y < 0.0 ? -angle : angle;
 }
+
+// sum_{j=1..6} c[j] sin(2 j zeta) for complex zeta = xi + i eta, by Clenshaw's recurrence
+// b_j = c_j + 2 cos(2 zeta) b_{j+1} - b_{j+2}, sum = b_1 sin(2 zeta); real part first. The
+// complex products are written out (no library call per product), and sinh, cosh of 2 eta
+// come from one exponential: their cancellation for small eta costs at most 1e-16 in
+// absolute terms, which the coefficients (below 1e-3) shrink to nothing.
+struct SeriesSum {
+  double real, imaginary;
+};
 
 // The sum from sin 2xi, cos 2xi and exp(2 eta).
 SeriesSum SineSeries(const std::array<double, 7>& c, double sin2Xi, double cos2Xi,
