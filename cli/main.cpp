@@ -2,6 +2,7 @@
 // several inputs are several runs with the same choices.
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -397,11 +399,13 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
 std::string InputsClash(const Request& request) {
   if (request.stream) return {};
   const std::size_t count = request.inputs.size();
-  std::vector<std::string> inputKeys(count);
-  std::vector<std::optional<FileStamp>> inputStamps(count);
+  // The inputs by name and by file (a batch of thousands is looked up, not searched).
+  std::map<std::string, std::size_t> inputByName;  // FileNameKey -> the input
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> inputByFile;
   for (std::size_t j = 0; j < count; ++j) {
-    inputKeys[j] = FileNameKey(request.inputs[j]);
-    inputStamps[j] = StampOf(request.inputs[j]);
+    inputByName.emplace(FileNameKey(request.inputs[j]), j);
+    const std::optional<FileStamp> stamp = StampOf(request.inputs[j]);
+    if (stamp && stamp->file != 0) inputByFile.emplace(std::pair(stamp->device, stamp->file), j);
   }
   std::map<std::string, std::size_t> writers;  // FileNameKey -> the input that writes it
   for (std::size_t i = 0; i < count; ++i) {
@@ -419,14 +423,21 @@ std::string InputsClash(const Request& request) {
         return request.inputs[at->second] + " and " + request.inputs[i] +
                " would both write " + path;
       }
-      // The name itself: a link there is replaced, not what it leads to.
-      const std::optional<FileStamp> there = StampOf(path, false);
-      for (std::size_t j = 0; j < count; ++j) {
-        if (j == i) continue;  // its own input: refused in its run, with its message
-        if (key == inputKeys[j] || (there && inputStamps[j] && there->SameFile(*inputStamps[j]))) {
-          return request.inputs[i] + " would write " + path + ", which is the INPUT " +
-                 request.inputs[j];
-        }
+      // Another input at the name, or the file there (the name itself: a link there is
+      // replaced, not what it leads to) another input. Its own input is refused in its run,
+      // with its message.
+      std::optional<std::size_t> replaced;
+      if (const auto named = inputByName.find(key); named != inputByName.end()) {
+        replaced = named->second;
+      }
+      if (const std::optional<FileStamp> there = StampOf(path, false);
+          (!replaced || *replaced == i) && there && there->file != 0) {
+        const auto found = inputByFile.find(std::pair(there->device, there->file));
+        if (found != inputByFile.end()) replaced = found->second;
+      }
+      if (replaced && *replaced != i) {
+        return request.inputs[i] + " would write " + path + ", which is the INPUT " +
+               request.inputs[*replaced];
       }
     }
   }
