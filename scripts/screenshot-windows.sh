@@ -6,7 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build-windows}"
-"$here/scripts/ensure-packages.sh" imagemagick xvfb xauth wine wine64 >/dev/null
+"$here/scripts/ensure-packages.sh" imagemagick xvfb xauth wine wine64 fonts-wine >/dev/null
 if [ ! -f "$build/CMakeCache.txt" ]; then
   echo "no Windows build in $build: run scripts/build-windows.sh first" >&2
   exit 1
@@ -15,6 +15,9 @@ cmake --build "$build" -j2 --target koravin-screenshot >/dev/null
 export WINEPREFIX
 WINEPREFIX=$(sed -n 's/^KORAVIN_WINEPREFIX:PATH=//p' "$build/CMakeCache.txt")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+# The symbols of the caption's buttons come from the Marlett font (else a plain "r" stands
+# for the close button); the prefix has no fonts of its own.
+cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # On a desktop of wine's own, which draws the window's frame and caption.
