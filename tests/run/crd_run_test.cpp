@@ -24,6 +24,7 @@ namespace {
 
 using testing::Cp;
 using testing::DataFile;
+using testing::LinesOf;
 using testing::MakeSession;
 using testing::ReadBytes;
 using testing::RecordingHost;
@@ -40,16 +41,6 @@ void ExpectGolden(const std::string& actualPath, const std::string& goldenName) 
   EXPECT_EQ(actual, ReadBytes(golden)) << goldenName;
 }
 
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // A station line in its columns: number, name, designation, X, Y, Z, then `tail` from
 // column 66 on.
@@ -119,10 +110,10 @@ TEST_F(CrdRun, GoldenRunKeepsColumnsFlagsAndCopiesOutsideStations) {
   session_.settings.velocitySource = VelocitySource::FromFile;
   ASSERT_EQ(Run(), RunOutcome::Completed);
 
-  const std::vector<std::string> in = Lines(ReadBytes(DataFile("crd/POSTAJE.CRD")));
-  const std::vector<std::string> velIn = Lines(ReadBytes(DataFile("crd/POSTAJE.VEL")));
-  const std::vector<std::string> crd = Lines(ReadBytes(folder_.File("Postaje_ITRF2014.CRD")));
-  const std::vector<std::string> vel = Lines(ReadBytes(folder_.File("Postaje_ITRF2014.VEL")));
+  const std::vector<std::string> in = LinesOf(ReadBytes(DataFile("crd/POSTAJE.CRD")));
+  const std::vector<std::string> velIn = LinesOf(ReadBytes(DataFile("crd/POSTAJE.VEL")));
+  const std::vector<std::string> crd = LinesOf(ReadBytes(folder_.File("Postaje_ITRF2014.CRD")));
+  const std::vector<std::string> vel = LinesOf(ReadBytes(folder_.File("Postaje_ITRF2014.VEL")));
   ASSERT_EQ(crd.size(), 6u + 8u);  // the short lines are gone
   ASSERT_EQ(vel.size(), 6u + 8u);
 
@@ -177,7 +168,7 @@ TEST_F(CrdRun, GoldenRunToD17WithZeroVelocities) {
   ExpectGolden(folder_.File("itrf2008_D17.CRD"), "ITRF2008_D17.CRD");
   ExpectGolden(folder_.File("itrf2008_D17.VEL"), "ITRF2008_D17.VEL");
   ExpectGolden(folder_.File("itrf2008_D17.rep"), "ITRF2008_D17.rep");
-  const std::vector<std::string> vel = Lines(ReadBytes(folder_.File("itrf2008_D17.VEL")));
+  const std::vector<std::string> vel = LinesOf(ReadBytes(folder_.File("itrf2008_D17.VEL")));
   ASSERT_EQ(vel.size(), 9u);
   EXPECT_EQ(vel[7], "  2  TOKY 21701M001          0.00000        0.00000        0.00000    0    EURA");
   EXPECT_EQ(vel[6].substr(66), "    G    EURA");
@@ -210,7 +201,7 @@ TEST_F(CrdRun, FrameWarningLetsTheRunGoOn) {
   EXPECT_EQ(host_.messages[0].text,
             Cp("Izvorni referenčni sestav v datoteki A.CRD bi moral biti ETRF2000. Preveri "
                "glavo datoteke (oz. nastavitve za transformacijo)!"));
-  EXPECT_EQ(Lines(ReadBytes(folder_.File("a_ITRF2014.CRD"))).size(), 7u);
+  EXPECT_EQ(LinesOf(ReadBytes(folder_.File("a_ITRF2014.CRD"))).size(), 7u);
 }
 
 // Line 3 of a CRD input: an IGS name counts as its ITRF, and from ITRS an EPOCH on another
@@ -247,7 +238,7 @@ TEST_P(CrdDatum, WarnsOnlyOfAnotherFrameOrAnotherDay) {
   EXPECT_EQ(host_.messages.back().caption, " Obvestilo");
   // The files written name the ITRF, never the IGS name read.
   const std::string target = c.direction == Direction::EtrsToItrs ? "a_ITRF2020" : "a_D96-17";
-  const std::vector<std::string> crd = Lines(ReadBytes(folder_.File(target + ".CRD")));
+  const std::vector<std::string> crd = LinesOf(ReadBytes(folder_.File(target + ".CRD")));
   ASSERT_GE(crd.size(), 3u);
   EXPECT_EQ(crd[2].find("IG"), std::string::npos);
 
@@ -405,8 +396,8 @@ TEST_F(CrdRun, MissingVelStationStopsKeepingWhatWasWritten) {
   EXPECT_EQ(host_.fileName, "");
   EXPECT_EQ(session_.settings.inputKind, InputKind::Crd);
 
-  const std::vector<std::string> crd = Lines(ReadBytes(folder_.File("Tocke_ITRF2014.CRD")));
-  const std::vector<std::string> vel = Lines(ReadBytes(folder_.File("Tocke_ITRF2014.VEL")));
+  const std::vector<std::string> crd = LinesOf(ReadBytes(folder_.File("Tocke_ITRF2014.CRD")));
+  const std::vector<std::string> vel = LinesOf(ReadBytes(folder_.File("Tocke_ITRF2014.VEL")));
   ASSERT_EQ(crd.size(), 8u);
   ASSERT_EQ(vel.size(), 8u);
   EXPECT_EQ(crd[6].substr(0, 21), kGsr1.substr(0, 21));
@@ -447,7 +438,7 @@ TEST_F(CrdRun, OtherVelSpellingsAreTakenInNameOrder) {
   Put(other, "TITLE\n\n");
 
   ASSERT_EQ(Run(), RunOutcome::Completed);
-  EXPECT_EQ(Lines(ReadBytes(folder_.File("Postaje_ITRF2014.VEL"))).size(), 7u);
+  EXPECT_EQ(LinesOf(ReadBytes(folder_.File("Postaje_ITRF2014.VEL"))).size(), 7u);
 }
 
 // Real files of processing centres run end to end: every station line is either written
@@ -480,9 +471,9 @@ TEST_F(CrdRun, RealFilesRunEndToEnd) {
     for (const auto& message : host_.messages) EXPECT_EQ(message.caption, " Obvestilo");
 
     const std::string base = std::string(file).substr(0, std::string(file).size() - 4);
-    const std::vector<std::string> in = Lines(bytes);
-    const std::vector<std::string> crd = Lines(ReadBytes(folder_.File(base + "_D96-17.CRD")));
-    const std::vector<std::string> vel = Lines(ReadBytes(folder_.File(base + "_D96-17.VEL")));
+    const std::vector<std::string> in = LinesOf(bytes);
+    const std::vector<std::string> crd = LinesOf(ReadBytes(folder_.File(base + "_D96-17.CRD")));
+    const std::vector<std::string> vel = LinesOf(ReadBytes(folder_.File(base + "_D96-17.VEL")));
     ASSERT_EQ(crd.size(), vel.size());
 
     TransformRequest request;

@@ -21,6 +21,7 @@ namespace {
 
 using testing::Cp;
 using testing::DataFile;
+using testing::LinesOf;
 using testing::ReadBytes;
 using testing::RecordingHost;
 using testing::WriteBytes;
@@ -50,17 +51,6 @@ std::vector<double> NumbersOf(const std::string& line) {
   std::string word;
   while (words >> word) numbers.push_back(ParseNumber(word));
   return numbers;
-}
-
-std::vector<std::string> LinesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // A table of data/forms: rows of words, '#' lines left out.
@@ -341,18 +331,12 @@ TEST_F(FormsRun, StreamRunWritesTheFileRunsLines) {
   session.settings.etrsForm = kTmSvs;
   RecordingHost host;
   RunIo io;
-  io.input = std::tmpfile();
+  io.input = testing::StreamOf(input_);
   io.output = std::tmpfile();
   ASSERT_NE(io.input, nullptr);
   ASSERT_NE(io.output, nullptr);
-  std::fwrite(input_.data(), 1, input_.size(), io.input);
-  std::rewind(io.input);
   EXPECT_EQ(RunTransformation(session, host, io), RunOutcome::Completed);
-  std::rewind(io.output);
-  std::string streamOutput;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, io.output)) > 0) streamOutput.append(buffer, got);
+  const std::string streamOutput = testing::ReadStream(io.output);
   std::fclose(io.input);
   std::fclose(io.output);
   EXPECT_EQ(streamOutput, fileOutput);

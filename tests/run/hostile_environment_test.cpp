@@ -939,12 +939,9 @@ TEST(HostileEnvironmentLock, APipeRunsReportWaitsForTheReportsFolder) {
   Session session = MakeSession("");
   ChooseInputStream(session.settings, ".xyz");
   RunIo io;
-  io.input = std::tmpfile();
+  io.input = StreamOf(ReadBytes(DataFile("xyz/tocke.xyz")));
   io.output = std::tmpfile();
   ASSERT_TRUE(io.input != nullptr && io.output != nullptr);
-  const std::string points = ReadBytes(DataFile("xyz/tocke.xyz"));
-  std::fwrite(points.data(), 1, points.size(), io.input);
-  std::rewind(io.input);
   io.reportPath = l.report;
   io.lockWait = std::chrono::milliseconds(0);
 

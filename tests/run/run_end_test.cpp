@@ -105,12 +105,10 @@ TEST_F(RunEnd, AStreamRunWithoutAPointFails) {
   Session session = testing::MakeSession("");
   ChooseInputStream(session.settings, ".xyz");
   RunIo io;
-  io.input = std::tmpfile();
+  io.input = testing::StreamOf("1 2\n3 4\n");
   io.output = std::tmpfile();
   ASSERT_NE(io.input, nullptr);
   ASSERT_NE(io.output, nullptr);
-  std::fputs("1 2\n3 4\n", io.input);
-  std::rewind(io.input);
   io.reportPath = folder_.File("pipe.rep");
 
   EXPECT_EQ(RunTransformation(session, host_, io), RunOutcome::Failed);
@@ -177,12 +175,10 @@ TEST_F(RunEnd, AStreamGivesNoShare) {
   Session session = testing::MakeSession("");
   ChooseInputStream(session.settings, ".xyz");
   RunIo io;
-  io.input = std::tmpfile();
+  io.input = testing::StreamOf(input);
   io.output = std::tmpfile();
   ASSERT_NE(io.input, nullptr);
   ASSERT_NE(io.output, nullptr);
-  std::fwrite(input.data(), 1, input.size(), io.input);
-  std::rewind(io.input);
   EXPECT_EQ(RunTransformation(session, host_, io), RunOutcome::Completed);
   std::fclose(io.input);
   std::fclose(io.output);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,37 @@ inline Session MakeSession(const std::string& inputPath) {
   session.time.day = 1;
   ChooseInputFile(session.settings, inputPath);
   return session;
+}
+
+// A temporary stream holding `bytes`, positioned at its start; nullptr when none can be made.
+inline std::FILE* StreamOf(std::string_view bytes) {
+  std::FILE* stream = std::tmpfile();
+  if (stream == nullptr) return nullptr;
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::rewind(stream);
+  return stream;
+}
+
+// All that a stream holds, from its start.
+inline std::string ReadStream(std::FILE* stream) {
+  std::rewind(stream);
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+// The lines of a text, without their line ends (LF or CR LF).
+inline std::vector<std::string> LinesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // A program text as the run gives it: Windows-1250.

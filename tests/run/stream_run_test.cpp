@@ -22,25 +22,9 @@ using testing::DataFile;
 using testing::MakeSession;
 using testing::ReadBytes;
 using testing::RecordedMessage;
+using testing::ReadStream;
 using testing::RecordingHost;
-
-// A temporary stream holding `bytes`, positioned at its start.
-std::FILE* StreamOf(std::string_view bytes) {
-  std::FILE* stream = std::tmpfile();
-  if (stream == nullptr) return nullptr;
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::rewind(stream);
-  return stream;
-}
-
-std::string ReadStream(std::FILE* stream) {
-  std::rewind(stream);
-  std::string bytes;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) bytes.append(buffer, got);
-  return bytes;
-}
+using testing::StreamOf;
 
 struct StreamRun {
   RunOutcome outcome;
