@@ -1,6 +1,6 @@
 # One run of koravin-cli in a fresh folder; fails on any difference from the expectation.
 # Lists arrive joined by '|'.
-foreach(list INPUTS DIRS ARGS OUTPUTS GOLDENS FILES EMULATOR)
+foreach(list INPUTS LINKS DIRS ARGS OUTPUTS GOLDENS FILES EMULATOR)
   string(REPLACE "|" ";" ${list} "${${list}}")
 endforeach()
 
@@ -20,6 +20,13 @@ foreach(input IN LISTS INPUTS)
   configure_file("${input}" "${folder}/${name}" COPYONLY)
   list(APPEND input_files "${input}")
   list(APPEND input_names "${name}")
+endforeach()
+# A link "NAME=>LINK" makes LINK a second name of the file NAME (a hard link).
+foreach(link IN LISTS LINKS)
+  if(NOT link MATCHES "^(.*)=>(.*)$")
+    message(FATAL_ERROR "LINKS takes NAME=>LINK, not ${link}")
+  endif()
+  file(CREATE_LINK "${folder}/${CMAKE_MATCH_1}" "${folder}/${CMAKE_MATCH_2}")
 endforeach()
 foreach(dir IN LISTS DIRS)
   file(MAKE_DIRECTORY "${folder}/${dir}")

@@ -151,6 +151,9 @@ TEST(QuasiGeoid, AgreesWithProjOnTheGeoTiff) {
   }
 }
 
+// Every corner and a point on every edge take the grid's own value there. A point on the
+// east or south edge lies on the far line of the last cell; read as the near line of a cell
+// beyond, it would read past the table (weighted by zero, so only a sanitizer build sees it).
 TEST(QuasiGeoid, PublishedValuesAndCrossCheck) {
   const struct {
     double latitude, longitude, n;
@@ -160,6 +163,12 @@ TEST(QuasiGeoid, PublishedValuesAndCrossCheck) {
       {47.0, 13.0125, 50.478},  // the next grid point east
       {45.0, 17.0, 45.933},    // last value (south-east corner)
       {45.0, 16.9875, 45.964},
+      {47.0, 17.0, 45.034},    // north-east corner
+      {45.0, 13.0, 42.157},    // south-west corner
+      {47.0, 15.0, 48.308},    // north edge
+      {45.0, 15.0, 44.864},    // south edge
+      {46.0, 13.0, 44.933},    // west edge
+      {46.0, 17.0, 44.966},    // east edge
   };
   for (const auto& c : cases) {
     const std::optional<double> n = QuasiGeoidHeight(c.latitude, c.longitude);

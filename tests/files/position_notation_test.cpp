@@ -61,8 +61,9 @@ TEST(PositionNotation, TitlesOfEachForm) {
   EXPECT_EQ(PositionTitles(kTmSvs), (Titles{"e", "n", "H"}));
 }
 
-// Each kind writes the position in the notation and everything else as before: names,
-// attributes, the rest of a CSV line, velocities in the form of WriteNumber.
+// Each kind writes the position in the notation and everything else as before: names (a
+// dot in a name stays a dot under the decimal comma), attributes, the rest of a CSV line,
+// velocities in the form of WriteNumber.
 TEST(PositionNotation, EveryKindWritesItsLineInTheNotation) {
   const PointState point{464687.026005, 101022.809429, 305.935741, 0.0006, -0.00015, 0.0};
   const PositionNotation comma = PositionNotation::Of(kTmSvs, DecimalMark::Comma);
@@ -72,11 +73,11 @@ TEST(PositionNotation, EveryKindWritesItsLineInTheNotation) {
   EXPECT_EQ(xyz, "464687,0260;101022,8094;305,9357\r\n");
 
   TxtLineReader txtReader(true);
-  const TxtLine& txt = txtReader.Read("GSR1 1 2 3 0.1 0.2 0.3 \"Ljubljana\"  x");
+  const TxtLine& txt = txtReader.Read("T.1 1 2 3 0.1 0.2 0.3 \"Ljubljana\"  x");
   std::string txtOut;
   FormatTxtPointLine(txtOut, txt, point, true, comma);
   EXPECT_EQ(txtOut,
-            "GSR1 464687,0260 101022,8094 305,9357 0,000600000000000 -0,000150000000000 "
+            "T.1 464687,0260 101022,8094 305,9357 0,000600000000000 -0,000150000000000 "
             "0,000000000000000 \"Ljubljana\" x");
 
   CsvLineReader csvReader(';', false);
@@ -85,10 +86,10 @@ TEST(PositionNotation, EveryKindWritesItsLineInTheNotation) {
   std::string headerOut;
   FormatCsvHeaderLine(headerOut, header, ';', false, PositionTitles(kTmSvs));
   EXPECT_EQ(headerOut, "Ime;e;n;H;Opis");
-  const CsvLine& csv = csvReader.Read("GSR1;1;2;3;Ljubljana;center", 2);
+  const CsvLine& csv = csvReader.Read("T.1;1;2;3;Ljubljana;center", 2);
   std::string csvOut;
   FormatCsvPointLine(csvOut, csv, point, ';', false, comma);
-  EXPECT_EQ(csvOut, "GSR1;464687,0260;101022,8094;305,9357;Ljubljana;center");
+  EXPECT_EQ(csvOut, "T.1;464687,0260;101022,8094;305,9357;Ljubljana;center");
 }
 
 }  // namespace

@@ -343,6 +343,23 @@ std::vector<EnvironmentCase> Cases() {
        {"Datoteka TOCKE.XYZ se je med transformacijo spremenila; izhodne datoteke niso bile "
         "spremenjene!   "},
        false, [](Layout& l) { fs::resize_file(l.input, fs::file_size(l.input) / 2); }, 1000},
+      // The same size and a time within the same second: only the nanoseconds tell.
+      {"input_rewritten_within_its_second", Kind::Xyz, none, How::InProcess, 0,
+       RunOutcome::Failed,
+       {"Datoteka TOCKE.XYZ se je med transformacijo spremenila; izhodne datoteke niso bile "
+        "spremenjene!   "},
+       false,
+       [](Layout& l) {
+         const fs::file_time_type time = fs::last_write_time(l.input);
+         std::string bytes = ReadBytes(l.input);
+         bytes[0] = '5';
+         WriteBytes(l.input, bytes);
+         const bool wholeSecond = time.time_since_epoch() % std::chrono::seconds(1) ==
+                                  fs::file_time_type::duration::zero();
+         fs::last_write_time(l.input, wholeSecond ? time + std::chrono::nanoseconds(1)
+                                                  : time - std::chrono::nanoseconds(1));
+       },
+       1000},
       {"input_rewritten_while_read", Kind::Xyz, none, How::InProcess, 0, RunOutcome::Failed,
        {"Datoteka TOCKE.XYZ se je med transformacijo spremenila; izhodne datoteke niso bile "
         "spremenjene!   "},
@@ -357,6 +374,17 @@ std::vector<EnvironmentCase> Cases() {
         "spremenjene!   "},
        false,
        [](Layout& l) { WriteBytes(l.velocityInput, ReadBytes(l.velocityInput) + "\r\n"); }, 3},
+      // Another program makes the output's name a second name of the input while the run
+      // reads: the check before the outputs take their names finds it.
+      {"hard_link_to_the_input_made_while_read", Kind::Xyz, none, How::InProcess, 0,
+       RunOutcome::Failed,
+       {"Datoteka TOCKE_ITRF2014.XYZ bi nadomestila vhodno datoteko TOCKE.XYZ!   "},
+       false,
+       [](Layout& l) {
+         fs::remove(l.output);
+         fs::create_hard_link(l.input, l.output);
+       },
+       1000},
       {"fifo_input",
        Kind::Xyz,
        [](Layout& l) {
@@ -444,11 +472,22 @@ TEST_P(HostileEnvironment, LeavesTheInputAndThePreviousOutputsWhole) {
   const std::string outsideBefore = ReadBytes(l.outside);
   Session session = scene.MakeRunSession();
 
+  // What the folder holds once another program has done its part, the run's temporary
+  // files aside.
+  std::map<std::string, std::string> leftMeanwhile;
   ChildRun run;
   switch (c.how) {
     case How::InProcess: {
       InterruptingHost host(
-          c.interruptAt, [&c, &l] { if (c.meanwhile) c.meanwhile(l); }, c.meanwhileAt);
+          c.interruptAt,
+          [&c, &l, &leftMeanwhile] {
+            if (!c.meanwhile) return;
+            c.meanwhile(l);
+            leftMeanwhile = Snapshot(l.folder);
+            std::erase_if(leftMeanwhile,
+                          [](const auto& entry) { return entry.first.ends_with(".tmp"); });
+          },
+          c.meanwhileAt);
       run.outcome = RunTransformation(session, host);
       run.messages = host.messages;
       run.statusHistory = host.statusHistory;
@@ -512,14 +551,8 @@ TEST_P(HostileEnvironment, LeavesTheInputAndThePreviousOutputsWhole) {
       EXPECT_EQ(run.messages[i].caption, " Napaka");
       EXPECT_EQ(run.messages[i].text, Cp(c.messages[i]));
     }
-    std::map<std::string, std::string> expected = before;
-    if (c.meanwhile) {  // what the other program changed stays changed
-      for (const std::string& path : {l.input, l.velocityInput}) {
-        const std::string name = fs::path(path).filename().string();
-        if (!path.empty()) expected[name] = after.count(name) ? after.at(name) : "";
-      }
-    }
-    EXPECT_TRUE(after == expected) << "the folder changed";
+    // What the other program changed stays changed.
+    EXPECT_TRUE(after == (c.meanwhile ? leftMeanwhile : before)) << "the folder changed";
     if (c.stopsEarly) {
       EXPECT_LT(LargestCount(run.statusHistory), kPoints / 2) << "the run read on";
     }
@@ -698,7 +731,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileEnvironmentReportTarget,
                          });
 
 // A replaced output keeps the permissions of the file it replaces (a rerun once reset 0600
-// to 0644); a new one gets those of any new file, the umask honoured.
+// to 0644); a new one gets those of any new file, the umask honoured, also where a link
+// stood at its name (never the link's own 0777).
 TEST(HostileEnvironmentModes, AReplacedOutputKeepsItsModeANewOneTheUsual) {
   Scene scene("modes", Kind::Xyz);
   const Layout& l = scene.layout();
@@ -718,6 +752,7 @@ TEST(HostileEnvironmentModes, AReplacedOutputKeepsItsModeANewOneTheUsual) {
 
   fs::remove(l.output);
   fs::remove(l.report);
+  Link(l.outside, l.output);
   const mode_t umaskBefore = umask(027);
   Session again = scene.MakeRunSession();
   RecordingHost againHost;
