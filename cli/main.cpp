@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,8 @@ namespace {
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
+// --wait: nine digits, over 31 years.
+constexpr long long kLongestWait = 999'999'999;
 
 struct Frame {
   EtrsRealization etrs = EtrsRealization::None;
@@ -174,9 +177,11 @@ constexpr const char* kHelp =
     "                          under the same names\n"
     "  --kind xyz|asc|csv|txt  the file kind of standard input (default xyz); a Bernese\n"
     "                          CRD file needs its VEL file and is not read from a pipe\n"
-    "  --report FILE           write the report of standard input's run to FILE\n"
-    "  --wait SECONDS          wait at most SECONDS (default 60) while another run puts\n"
-    "                          its outputs into the same folder, then give up (exit 1)\n"
+    "  --report FILE           write the report of standard input's run to FILE (not\n"
+    "                          the file of standard input or of standard output)\n"
+    "  --wait SECONDS          wait at most SECONDS (default 60, at most 999999999)\n"
+    "                          while another run puts its outputs into the same folder,\n"
+    "                          then give up (exit 1)\n"
     "  -q, --quiet             no progress and no notice that reports no problem (the\n"
     "                          output's folder, the date, the wait); warnings, errors and\n"
     "                          every message about points or lines not transformed are\n"
@@ -191,8 +196,8 @@ constexpr const char* kHelp =
     "         (missing or unsuitable input, not one line that could be transformed,\n"
     "         outputs that cannot be written; the other inputs are still run)\n"
     "  2      unusable arguments (two INPUTs whose outputs would take one name, an\n"
-    "         output that is another INPUT): one line says what is wrong, and nothing\n"
-    "         runs\n"
+    "         output that is another INPUT, standard output onto standard input's file\n"
+    "         or the report's): one line says what is wrong, and nothing runs\n"
     "  128+N  interrupted by signal N: the run it stopped left the earlier outputs as\n"
     "         they were, and the inputs after it were not run; 141 (SIGPIPE, without a\n"
     "         message) when the reader of standard output has gone, as with | head\n"
@@ -333,11 +338,16 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   session.time.minute = values[1];
   session.time.second = values[2];
   if (app.count("--wait") > 0) {
-    if (wait.empty() || wait.size() > 9 ||
-        wait.find_first_not_of("0123456789") != std::string::npos) {
+    if (wait.empty() || wait.find_first_not_of("0123456789") != std::string::npos) {
       throw UsageError("--wait takes whole seconds, not " + Shown(wait));
     }
-    request.lockWait = std::chrono::seconds(std::stoll(wait));
+    // Leading zeros aside, at most nine digits.
+    const std::size_t digits = wait.find_first_not_of('0');
+    if (digits != std::string::npos && wait.size() - digits > 9) {
+      throw UsageError("--wait takes at most " + std::to_string(kLongestWait) + " seconds, not " +
+                       wait);
+    }
+    request.lockWait = std::chrono::seconds(digits == std::string::npos ? 0 : std::stoll(wait));
   }
   for (const std::string& input : request.inputs) {
     if (input.empty()) throw UsageError("an INPUT is empty");
@@ -404,6 +414,11 @@ std::string InputsClash(const Request& request) {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> inputByFile;
   for (std::size_t j = 0; j < count; ++j) {
     inputByName.emplace(FileNameKey(request.inputs[j]), j);
+    // A link is also known by the name it leads to, even where nothing stands yet (a link
+    // to another input's output, which that input's run would create for it to read).
+    if (const std::string end = LinkEnd(request.inputs[j]); end != request.inputs[j]) {
+      inputByName.emplace(FileNameKey(end), j);
+    }
     const std::optional<FileStamp> stamp = StampOf(request.inputs[j]);
     if (stamp && stamp->file != 0) inputByFile.emplace(std::pair(stamp->device, stamp->file), j);
   }
@@ -440,6 +455,22 @@ std::string InputsClash(const Request& request) {
                request.inputs[*replaced];
       }
     }
+  }
+  return {};
+}
+
+// A pipe run whose standard output would overwrite what it reads or its own report: the
+// file on standard input (`- < s.txt 1<> s.txt`, `>> s.txt`) would be emptied or grown as
+// it is read, and a report at standard output's file (`--report o.xyz > o.xyz`,
+// `--report /dev/stdout`) would take the points' place. The clash in words, or empty.
+std::string StreamsClash(const Request& request) {
+  if (!request.stream) return {};
+  if (SameRegularFile(stdin, stdout)) {
+    return "standard output is the file on standard input; write the points to another file";
+  }
+  if (!request.reportPath.empty() && SameWriteTarget(stdout, request.reportPath)) {
+    return "--report " + request.reportPath +
+           " is where standard output goes; the report needs a file of its own";
   }
   return {};
 }
@@ -486,9 +517,11 @@ int Run(int argc, char** argv) {
     WriteText(stderr, UsageErrorLine(e.what()));
     return kExitUsage;
   }
-  if (const std::string clash = InputsClash(request); !clash.empty()) {
-    WriteText(stderr, UsageErrorLine(clash.c_str()));
-    return kExitUsage;
+  for (const std::string& clash : {InputsClash(request), StreamsClash(request)}) {
+    if (!clash.empty()) {
+      WriteText(stderr, UsageErrorLine(clash.c_str()));
+      return kExitUsage;
+    }
   }
 
   // From here on a signal ends the run cleanly instead of killing it mid-write, and a
@@ -540,5 +573,12 @@ int main(int argc, char** argv) {
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
-  return koravin::Run(static_cast<int>(arguments.size()), pointers.data());
+  try {
+    return koravin::Run(static_cast<int>(arguments.size()), pointers.data());
+  } catch (const std::bad_alloc&) {
+    // Each run answers for its own memory; this is the checks around the runs (thousands
+    // of inputs looked up).
+    koravin::WriteText(stderr, "Napaka: Za transformacijo ni bilo dovolj pomnilnika.\n");
+    return 1;
+  }
 }

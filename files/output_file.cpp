@@ -2,6 +2,8 @@
 // an incomplete file in place instead of letting the run report success.
 #include "files/output_file.h"
 
+#include <vector>
+
 namespace koravin {
 namespace {
 
@@ -10,10 +12,16 @@ constexpr std::size_t kOutputBuffer = std::size_t{1} << 20;  // bytes held befor
 }  // namespace
 
 bool OutputFile::Create(const std::string& path) {
+  Folder folder;
+  folder.Open(FolderOf(path));
+  return Create(folder, path);
+}
+
+bool OutputFile::Create(const Folder& folder, const std::string& path) {
   Discard();
   stream_ = nullptr;
   failed_ = false;
-  if (!file_.Create(path)) {
+  if (!file_.Create(folder, path)) {
     failed_ = true;  // so that a later Commit cannot report success
     return false;
   }
@@ -75,13 +83,35 @@ bool OutputFile::Finish() {
 }
 
 bool OutputFile::Commit() {
-  const bool committed = Finish() && (stream_ != nullptr || file_.Commit());
-  if (!committed) {
+  if (!IsOpen()) {
     failed_ = true;
-    file_.Discard();
+    return false;
   }
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  OutputFile* self = this;
+  return CommitTogether(&self, 1);
+}
+
+bool OutputFile::CommitTogether(OutputFile* const* files, std::size_t count) {
+  std::vector<SafeFile*> safeFiles;
+  bool finished = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    OutputFile& file = *files[i];
+    if (!file.IsOpen()) continue;
+    if (!file.Finish()) {
+      finished = false;
+      break;
+    }
+    if (file.stream_ == nullptr) safeFiles.push_back(&file.file_);
+  }
+  const bool committed =
+      finished && SafeFile::CommitTogether(safeFiles.data(), safeFiles.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    OutputFile& file = *files[i];
+    if (!committed && file.file_.Failed()) file.failed_ = true;
+    if (!committed) file.file_.Discard();
+    file.buffer_.clear();
+    file.buffer_.shrink_to_fit();
+  }
   return committed;
 }
 

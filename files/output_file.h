@@ -21,6 +21,8 @@ class OutputFile {
   // Starts the file that will replace `path` (a temporary file, nothing under `path` yet);
   // false if it cannot be created.
   bool Create(const std::string& path);
+  // The same in `folder`, which holds `path`: see SafeFile.
+  bool Create(const Folder& folder, const std::string& path);
   // Writes to a device, FIFO or socket at `path` directly (SafeFile::OpenDevice); false if
   // it cannot be opened for writing.
   bool OpenDevice(const std::string& path);
@@ -44,6 +46,10 @@ class OutputFile {
   bool Commit();
   // Drops the file: the temporary file is removed, the name keeps what it had.
   void Discard();
+  // Commits the open ones of `files` as one set (SafeFile::CommitTogether): all take their
+  // names or none does; false, the one that failed Failed and every file dropped, when
+  // none does. A stream is only flushed; what it got stays.
+  static bool CommitTogether(OutputFile* const* files, std::size_t count);
   bool Failed() const { return failed_; }
 
  private:

@@ -21,10 +21,16 @@
 #else
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #endif
 
 namespace koravin {
@@ -60,8 +66,15 @@ std::string UniqueTag() {
   return tag;
 }
 
-// "<target>.<tag>.tmp": beside the target, so the rename stays in one file system.
-std::string TemporaryName(const std::string& target) { return target + "." + UniqueTag() + ".tmp"; }
+// ".<tag>.tmp" after the target's name: beside the target, so the rename stays in one file
+// system.
+std::string TemporarySuffix() { return "." + UniqueTag() + ".tmp"; }
+
+// The last part of a path: a file's name in its folder.
+std::string BaseName(const std::string& path) {
+  const std::size_t at = path.find_last_of(kSeparators);
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
 
 constexpr int kCreateAttempts = 100;
 
@@ -227,12 +240,42 @@ std::string FileNameKey(const std::string& path) {
          Utf8FromWide(name);
 }
 
+Folder::OpenResult Folder::Open(const std::string& path) {
+  Close();
+  // Without FILE_SHARE_DELETE: while it is held, the folder cannot be renamed or moved.
+  const HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return OpenResult::Failed;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::CloseHandle(h);
+    return OpenResult::Failed;
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  path_ = path;
+  return OpenResult::Opened;
+}
+
+void Folder::Close() {
+  if (handle_ != -1) ::CloseHandle(AsHandle(handle_));
+  handle_ = -1;
+  path_.clear();
+}
+
+std::optional<FileStamp> Folder::StampOf(const std::string& target) const {
+  return koravin::StampOf(target, false);
+}
+
+bool SafeFile::Create(const Folder&, const std::string& target) { return Create(target); }
+
 bool SafeFile::Create(const std::string& target) {
   Discard();
   failed_ = false;
   target_ = target;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string temporary = TemporaryName(target);
+    const std::string temporary = target + TemporarySuffix();
     // CREATE_NEW: fails on any existing name, a link included.
     HANDLE h = CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -298,24 +341,71 @@ bool SafeFile::Finish() {
   return !failed_;
 }
 
-bool SafeFile::Commit() {
-  if (!Finish() || (!device_ && MoveFileExW(Wide(temporary_).c_str(), Wide(target_).c_str(),
-                                            MOVEFILE_REPLACE_EXISTING |
-                                                MOVEFILE_WRITE_THROUGH) == 0)) {
-    failed_ = true;
-    Discard();
+void SafeFile::CloseFolder() {}
+
+bool SafeFile::TargetReplaceable() const {
+  const DWORD attributes = GetFileAttributesW(Wide(target_).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
+bool SafeFile::Place() {
+  const std::wstring temporary = Wide(temporary_);
+  const std::wstring target = Wide(target_);
+  if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+    placed_ = Placed::New;
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) return false;
+  // The old file aside under a temporary name of its own until the set stands.
+  const std::string kept = target_ + TemporarySuffix();
+  if (MoveFileExW(target.c_str(), Wide(kept).c_str(), MOVEFILE_WRITE_THROUGH) == 0) return false;
+  if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+    MoveFileExW(Wide(kept).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     return false;
   }
+  kept_ = kept;
+  placed_ = Placed::Aside;
+  return true;
+}
+
+void SafeFile::TakeBack() {
+  if (placed_ == Placed::New) {
+    MoveFileExW(Wide(target_).c_str(), Wide(temporary_).c_str(), MOVEFILE_WRITE_THROUGH);
+  } else if (placed_ == Placed::Aside) {
+    MoveFileExW(Wide(kept_).c_str(), Wide(target_).c_str(),
+                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  }
+  kept_.clear();
+  placed_ = Placed::No;
+}
+
+void SafeFile::Settle() {
+  if (placed_ == Placed::Aside) DeleteFileW(Wide(kept_).c_str());
+  kept_.clear();
+  placed_ = Placed::No;
   temporary_.clear();
   open_ = finished_ = device_ = false;
-  return true;
 }
 
 void SafeFile::Discard() {
   CloseDescriptor();
   if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
   temporary_.clear();
+  kept_.clear();
+  placed_ = Placed::No;
   open_ = finished_ = device_ = false;
+}
+
+FolderLock::Result FolderLock::Acquire(const Folder& folder, std::chrono::milliseconds wait,
+                                       const std::function<void()>& waiting,
+                                       const std::function<bool()>& interrupted) {
+  // The folder cannot move while it is held: its path still names it.
+  return Acquire(folder.Path() + "\\.", wait, waiting, interrupted);
 }
 
 FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
@@ -369,13 +459,19 @@ FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::mil
   return Result::Locked;
 }
 
-bool FolderLock::CanLock(const std::string&) { return true; }  // a mutex needs no folder rights
-
 void FolderLock::Release() {
   if (handle_ == -1) return;
   ReleaseMutex(AsHandle(handle_));
   ::CloseHandle(AsHandle(handle_));
   handle_ = -1;
+}
+
+std::string LinkEnd(const std::string& path) { return path; }
+
+bool SameWriteTarget(std::FILE* stream, const std::string& path) {
+  const std::optional<FileStamp> written = StampOf(stream);  // a file on a disk only
+  const std::optional<FileStamp> named = StampOf(path, true);
+  return written && named && written->SameFile(*named);
 }
 
 #else  // POSIX
@@ -415,14 +511,6 @@ std::FILE* OpenRegular(const std::string& path, InputFileState& state) {
   }
   state = InputFileState::Regular;
   return file;
-}
-
-// The folder's entry of a renamed file reaches the disk with the folder's own fsync.
-void SyncFolder(const std::string& target) {
-  const int fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 FileStamp StampOfInfo(const struct stat& info) {
@@ -473,24 +561,78 @@ std::string FileNameKey(const std::string& path) {
          path.substr(at == std::string::npos ? 0 : at + 1);
 }
 
+Folder::OpenResult Folder::Open(const std::string& path) {
+  Close();
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    handle_ = fd;
+    path_ = path;
+    return OpenResult::Opened;
+  }
+  if (errno != EACCES && errno != EPERM) return OpenResult::Failed;
+#ifdef O_PATH
+  // A folder that may be written but not read (0300) is still one to create files in; it
+  // cannot be locked or flushed through such a descriptor.
+  fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    handle_ = fd;
+    path_ = path;
+  }
+#endif
+  return OpenResult::Unreadable;
+}
+
+void Folder::Close() {
+  if (handle_ != -1) close(static_cast<int>(handle_));
+  handle_ = -1;
+  path_.clear();
+}
+
+std::optional<FileStamp> Folder::StampOf(const std::string& target) const {
+  struct stat info {};
+  if (handle_ == -1 ||
+      fstatat(static_cast<int>(handle_), BaseName(target).c_str(), &info, AT_SYMLINK_NOFOLLOW) !=
+          0) {
+    return std::nullopt;
+  }
+  return StampOfInfo(info);
+}
+
 bool SafeFile::Create(const std::string& target) {
+  Folder folder;
+  folder.Open(FolderOf(target));
+  return Create(folder, target);
+}
+
+bool SafeFile::Create(const Folder& folder, const std::string& target) {
   Discard();
   failed_ = false;
   target_ = target;
+  name_ = BaseName(target);
+  // A descriptor of its own, so that the file outlives the Folder it was made in.
+  if (!folder.IsOpen() ||
+      (folder_ = fcntl(static_cast<int>(folder.handle_), F_DUPFD_CLOEXEC, 0)) < 0) {
+    folder_ = -1;
+    failed_ = true;
+    return false;
+  }
+  const int at = static_cast<int>(folder_);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string temporary = TemporaryName(target);
+    const std::string suffix = TemporarySuffix();
     // O_EXCL: a new file or nothing; no existing file, no link is ever opened. The mode
     // is that of any new file (0666 less the umask).
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
+    const int fd = openat(at, (name_ + suffix).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      temporary_ = temporary;
+      temporaryName_ = name_ + suffix;
+      temporary_ = target + suffix;
       handle_ = fd;
       open_ = true;
       return true;
     }
     if (errno != EEXIST) break;
   }
+  CloseFolder();
   failed_ = true;
   return false;
 }
@@ -545,7 +687,8 @@ bool SafeFile::Finish() {
   if (!device_) {  // a device or pipe has no disk to flush to
     // The permissions of the file it replaces; a link at the name is no such file.
     struct stat replaced {};
-    if (lstat(target_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    if (fstatat(static_cast<int>(folder_), name_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(replaced.st_mode)) {
       fchmod(static_cast<int>(handle_), replaced.st_mode & 01777);
     }
     while ((synced = fsync(static_cast<int>(handle_))) != 0 && errno == EINTR) {
@@ -559,34 +702,143 @@ bool SafeFile::Finish() {
   return !failed_;
 }
 
-bool SafeFile::Commit() {
-  if (!Finish() || (!device_ && rename(temporary_.c_str(), target_.c_str()) != 0)) {
-    failed_ = true;
-    Discard();
+void SafeFile::CloseFolder() {
+  if (folder_ != -1) close(static_cast<int>(folder_));
+  folder_ = -1;
+}
+
+bool SafeFile::TargetReplaceable() const {
+  const int at = static_cast<int>(folder_);
+  struct stat info {};
+  if (fstatat(at, name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (S_ISDIR(info.st_mode)) return false;
+#ifdef __linux__
+  // chattr +i or +a: no rename may replace it.
+  if (S_ISREG(info.st_mode)) {
+    const int fd = openat(at, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                                                 O_CLOEXEC);
+    if (fd >= 0) {
+      int flags = 0;
+      const bool kept = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                        (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+      close(fd);
+      if (kept) return false;
+    }
+  }
+#endif
+  return true;
+}
+
+bool SafeFile::Place() {
+  const int at = static_cast<int>(folder_);
+  const char* temporary = temporaryName_.c_str();
+  const char* name = name_.c_str();
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  // A new name, or the new file and the old one swapped in one step: the old one then
+  // waits under the temporary name, and a second swap takes it back.
+  if (renameat2(at, temporary, at, name, RENAME_NOREPLACE) == 0) {
+    placed_ = Placed::New;
+    return true;
+  }
+  int error = errno;
+  if (error == EEXIST) {
+    if (renameat2(at, temporary, at, name, RENAME_EXCHANGE) == 0) {
+      placed_ = Placed::Exchanged;
+      return true;
+    }
+    error = errno;
+  }
+  // A file system that cannot swap goes the way of other systems.
+  if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return false;
+#endif
+  struct stat info {};
+  if (fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (renameat(at, temporary, at, name) != 0) return false;
+    placed_ = Placed::New;
+    return true;
+  }
+  // The old file aside under a temporary name of its own until the set stands.
+  std::string kept;
+  for (int attempt = 0; attempt < kCreateAttempts && kept.empty(); ++attempt) {
+    kept = name_ + TemporarySuffix();
+    if (fstatat(at, kept.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) kept.clear();
+  }
+  if (kept.empty() || renameat(at, name, at, kept.c_str()) != 0) return false;
+  if (renameat(at, temporary, at, name) != 0) {
+    renameat(at, kept.c_str(), at, name);
     return false;
   }
-  if (!device_) SyncFolder(target_);
-  temporary_.clear();
-  open_ = finished_ = device_ = false;
+  kept_ = kept;
+  placed_ = Placed::Aside;
   return true;
+}
+
+void SafeFile::TakeBack() {
+  const int at = static_cast<int>(folder_);
+  switch (placed_) {
+    case Placed::New:  // back under the temporary name, which Discard removes
+      renameat(at, name_.c_str(), at, temporaryName_.c_str());
+      break;
+    case Placed::Exchanged:
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+      renameat2(at, name_.c_str(), at, temporaryName_.c_str(), RENAME_EXCHANGE);
+#endif
+      break;
+    case Placed::Aside:
+      renameat(at, kept_.c_str(), at, name_.c_str());
+      break;
+    case Placed::No:
+      break;
+  }
+  kept_.clear();
+  placed_ = Placed::No;
+}
+
+void SafeFile::Settle() {
+  const int at = static_cast<int>(folder_);
+  if (placed_ == Placed::Exchanged) unlinkat(at, temporaryName_.c_str(), 0);  // the old file
+  if (placed_ == Placed::Aside) unlinkat(at, kept_.c_str(), 0);
+  // The folder's entries reach the disk with the folder's own fsync.
+  if (!device_ && at != -1) fsync(at);
+  kept_.clear();
+  placed_ = Placed::No;
+  temporary_.clear();
+  temporaryName_.clear();
+  open_ = finished_ = device_ = false;
+  CloseFolder();
 }
 
 void SafeFile::Discard() {
   CloseDescriptor();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporaryName_.empty() && folder_ != -1) unlinkat(static_cast<int>(folder_),
+                                                         temporaryName_.c_str(), 0);
   temporary_.clear();
+  temporaryName_.clear();
+  kept_.clear();
+  placed_ = Placed::No;
   open_ = finished_ = device_ = false;
+  CloseFolder();
 }
 
 FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
+                                       const std::function<void()>& waiting,
+                                       const std::function<bool()>& interrupted) {
+  Folder folder;
+  folder.Open(FolderOf(path));
+  return Acquire(folder, wait, waiting, interrupted);
+}
+
+FolderLock::Result FolderLock::Acquire(const Folder& folder, std::chrono::milliseconds wait,
                                        const std::function<void()>& waiting,
                                        const std::function<bool()>& interrupted) {
   Release();
   // flock on the folder itself: released with the descriptor, even when the process dies,
   // and no lock file is left behind. flock cannot wait for a limited time, so a held lock
   // is tried again every tenth of a second; a caught signal (no SA_RESTART) cuts the
-  // pause short.
-  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // pause short. A descriptor of its own (an open file description flock holds) of the
+  // folder where it stands now, whatever its path.
+  if (!folder.IsOpen()) return Result::Unavailable;
+  const int fd = openat(static_cast<int>(folder.handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Result::Unavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) {  // a file system without locks
@@ -621,22 +873,75 @@ FolderLock::Result FolderLock::Acquire(const std::string& path, std::chrono::mil
   return Result::Locked;
 }
 
-bool FolderLock::CanLock(const std::string& path) {
-  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    close(fd);
-    return true;
-  }
-  return errno != EACCES && errno != EPERM;
-}
-
 void FolderLock::Release() {
   if (handle_ == -1) return;
   close(static_cast<int>(handle_));  // closing the only descriptor ends the flock
   handle_ = -1;
 }
 
+std::string LinkEnd(const std::string& path) {
+  std::string end = path;
+  for (int link = 0; link < 40; ++link) {  // as many as the system follows (ELOOP)
+    struct stat info {};
+    if (lstat(end.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : PATH_MAX,
+                       '\0');
+    const ssize_t length = readlink(end.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    target.resize(static_cast<std::size_t>(length));
+    // A relative link leads on from the folder it stands in.
+    end = target.starts_with('/') || end.find('/') == std::string::npos
+              ? target
+              : FolderOf(end) + "/" + target;
+  }
+  return end;
+}
+
+bool SameWriteTarget(std::FILE* stream, const std::string& path) {
+  struct stat written {};
+  struct stat named {};
+  const int fd = fileno(stream);
+  if (fd < 0 || fstat(fd, &written) != 0 || stat(path.c_str(), &named) != 0) return false;
+  if (written.st_dev != named.st_dev || written.st_ino != named.st_ino) return false;
+  return !S_ISCHR(written.st_mode) || isatty(fd) != 0;
+}
+
 #endif
+
+bool SafeFile::Commit() {
+  SafeFile* self = this;
+  return CommitTogether(&self, 1);
+}
+
+bool SafeFile::CommitTogether(SafeFile* const* files, std::size_t count) {
+  SafeFile* failed = nullptr;
+  for (std::size_t i = 0; i < count && failed == nullptr; ++i) {
+    if (!files[i]->Finish()) failed = files[i];
+  }
+  // Every name is looked at before the first rename, so that a set is rarely taken back.
+  for (std::size_t i = 0; i < count && failed == nullptr; ++i) {
+    if (!files[i]->device_ && !files[i]->TargetReplaceable()) failed = files[i];
+  }
+  std::size_t placed = 0;
+  for (; placed < count && failed == nullptr; ++placed) {
+    if (!files[placed]->device_ && !files[placed]->Place()) failed = files[placed];
+  }
+  if (failed != nullptr) {
+    // The last placed first: each old file under its name again.
+    while (placed > 0) files[--placed]->TakeBack();
+    failed->failed_ = true;
+    for (std::size_t i = 0; i < count; ++i) files[i]->Discard();
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) files[i]->Settle();
+  return true;
+}
+
+bool SameRegularFile(std::FILE* first, std::FILE* second) {
+  const std::optional<FileStamp> a = StampOf(first);
+  const std::optional<FileStamp> b = StampOf(second);
+  return a && b && a->SameFile(*b);
+}
 
 std::ptrdiff_t ReadAvailable(std::FILE* stream, char* buffer, std::size_t size) {
 #ifdef _WIN32

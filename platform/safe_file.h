@@ -70,6 +70,36 @@ std::FILE* OpenInputFile(const std::string& path);
 // handled as they come, and a signal is heard while the run waits for more.
 std::ptrdiff_t ReadAvailable(std::FILE* stream, char* buffer, std::size_t size);
 
+// A folder held open for the length of a run, so that its files are created, put in place
+// and removed in the folder that was opened even when it is renamed or moved meanwhile (on
+// POSIX through its descriptor: openat, renameat, unlinkat; on Windows a folder held open
+// cannot be moved at all).
+class Folder {
+ public:
+  Folder() = default;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() { Close(); }
+
+  enum class OpenResult {
+    Opened,
+    Unreadable,  // it exists but may not be read (POSIX mode 0300): it cannot be locked either
+    Failed,      // missing, or not a folder
+  };
+  OpenResult Open(const std::string& path);
+  bool IsOpen() const { return handle_ != -1; }
+  void Close();
+  const std::string& Path() const { return path_; }
+  // The stamp of what stands at `target`'s name in this folder, a link's own.
+  std::optional<FileStamp> StampOf(const std::string& target) const;
+
+ private:
+  friend class SafeFile;
+  friend class FolderLock;
+  std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+  std::string path_;
+};
+
 // A new file that replaces `target` only when complete. Create makes a temporary file of
 // its own in the target's folder, exclusively (never an existing file, never through a
 // link); Commit flushes it to the disk and renames it over the target in one step, so the
@@ -82,7 +112,10 @@ class SafeFile {
   SafeFile& operator=(const SafeFile&) = delete;
   ~SafeFile() { Discard(); }
 
+  // In the folder of `target`, opened for this file alone.
   bool Create(const std::string& target);  // false if no temporary file could be made
+  // In `folder`, which holds `target` (the target's own folder part only names it).
+  bool Create(const Folder& folder, const std::string& target);
   // Writes to a device, FIFO or socket (a NamedTarget's) directly instead: nothing to put
   // in place; Commit closes it, Discard too (what was written stays written).
   bool OpenDevice(const std::string& target);
@@ -102,14 +135,38 @@ class SafeFile {
   bool Commit();
   void Discard();
 
+  // Puts several files in place as one set: all are finished, then every target is checked
+  // (a folder there, or a file the system keeps from being replaced: read-only on Windows,
+  // immutable or append-only on Linux, fails the set before the first rename); then each
+  // takes its name while the file it replaces is kept aside (Linux: exchanged with the new
+  // one; elsewhere renamed to a temporary name), and should a rename still fail, the files
+  // put in place before it are taken back, the old ones under their names again. True when
+  // the whole set stands (the old files removed); false when none of it does: the file that
+  // could not be finished or take its name is Failed, and every temporary file is removed.
+  // A device's file is only finished and closed.
+  static bool CommitTogether(SafeFile* const* files, std::size_t count);
+
   const std::string& TemporaryPath() const { return temporary_; }
 
  private:
+  // How Place put the file under its name.
+  enum class Placed { No, New, Exchanged, Aside };
+  bool CreateIn(const std::string& target);
   void CloseDescriptor();
+  void CloseFolder();
+  bool TargetReplaceable() const;  // nothing at the name that a rename must not replace
+  bool Place();                    // the rename; the old file kept (see Placed)
+  void TakeBack();                 // undoes Place: the old file under its name again
+  void Settle();                   // removes the kept old file; the folder to the disk
 
   std::string target_;
   std::string temporary_;
+  std::string name_;           // POSIX: the target's name in folder_
+  std::string temporaryName_;  // POSIX: the temporary file's name in folder_
+  std::string kept_;           // the name the old file was put aside under (Placed::Aside)
   std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+  std::intptr_t folder_ = -1;  // POSIX: a descriptor of the target's folder, its own
+  Placed placed_ = Placed::No;
   bool open_ = false;      // Create succeeded, neither Commit nor Discard since
   bool device_ = false;    // OpenDevice: written directly
   bool finished_ = false;  // flushed to the disk and closed
@@ -138,12 +195,10 @@ class FolderLock {
   // tenth of a second and at once when a signal arrives.
   Result Acquire(const std::string& path, std::chrono::milliseconds wait,
                  const std::function<void()>& waiting, const std::function<bool()>& interrupted);
+  // The same for an open folder, wherever it stands now.
+  Result Acquire(const Folder& folder, std::chrono::milliseconds wait,
+                 const std::function<void()>& waiting, const std::function<bool()>& interrupted);
   void Release();
-
-  // False when the folder that holds `path` exists but cannot be locked: on POSIX a folder
-  // that may be written but not read (mode 0300) cannot be opened to lock it. True
-  // otherwise (a missing folder is the run's to find out).
-  static bool CanLock(const std::string& path);
 
  private:
   std::intptr_t handle_ = -1;  // the folder's descriptor, or a named mutex on Windows
@@ -151,5 +206,17 @@ class FolderLock {
 
 // The folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);
+
+// Where the links at `path` end, followed as far as they go, also to a name where nothing
+// stands (a link that leads nowhere yet); `path` itself when it is no link. POSIX; on
+// Windows `path` itself.
+std::string LinkEnd(const std::string& path);
+
+// True when writing to `stream` and writing to `path` would reach the same file: the same
+// regular file, pipe, FIFO, socket or terminal (`--report /dev/stdout`, `> o.xyz` with
+// `--report o.xyz`). Other devices (/dev/null) take any number of writers.
+bool SameWriteTarget(std::FILE* stream, const std::string& path);
+// True when two open streams are one regular file (`- < s.txt 1<> s.txt`).
+bool SameRegularFile(std::FILE* first, std::FILE* second);
 
 }  // namespace koravin

@@ -103,9 +103,12 @@ void AppendTime(std::string& out, int hour, int minute, int second) {
 
 bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                                const RunFileNames& names, const LocalDateTime& now,
-                               bool toDevice) {
+                               bool toDevice, const Folder* folder) {
   file_.Discard();
-  if (!(toDevice ? file_.OpenDevice(names.reportPath) : file_.Create(names.reportPath))) {
+  const bool started = toDevice          ? file_.OpenDevice(names.reportPath)
+                       : folder != nullptr ? file_.Create(*folder, names.reportPath)
+                                           : file_.Create(names.reportPath);
+  if (!started) {
     return false;
   }
   line_.clear();

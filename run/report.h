@@ -43,11 +43,12 @@ void AppendTime(std::string& out, int hour, int minute, int second);
 
 class Report {
  public:
-  // Starts the report (a temporary file until Commit; `toDevice`: the device at its path,
-  // written directly) and writes the header; false if it cannot be created.
+  // Starts the report (a temporary file until Commit, in `folder` when one is given;
+  // `toDevice`: the device at its path, written directly) and writes the header; false if
+  // it cannot be created.
   bool WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                          const RunFileNames& names, const LocalDateTime& now,
-                         bool toDevice = false);
+                         bool toDevice = false, const Folder* folder = nullptr);
   void WriteOutsideHeading(InputKind kind);
   void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
   void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);

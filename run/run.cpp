@@ -1,6 +1,7 @@
 #include "run/run.h"
 
 #include <charconv>
+#include <new>
 #include <string>
 
 #include "calendar/determination_time.h"
@@ -74,9 +75,7 @@ RunOutcome EndInterrupted(RunContext& context) {
   return RunOutcome::Interrupted;
 }
 
-}  // namespace
-
-RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
+RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io) {
   if (const auto refusal = ValidateRunSettings(session.settings, session.time)) {
     // The calendar's messages are UTF-8; the host takes Windows-1250.
     host.ShowMessage(" Napaka", Utf8ToWindows1250(*refusal), MessageIcon::Error);
@@ -155,6 +154,23 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
   }
   context.ResetFileChoice();
   return RunOutcome::Completed;
+}
+
+}  // namespace
+
+RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
+  try {
+    return RunUnguarded(session, host, io);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out (a line of tens of megabytes under a limit): by now the run's buffers
+    // are freed and its temporary files removed with the objects that held them.
+    host.ShowMessage(" Napaka",
+                     "Za transformacijo ni bilo dovolj pomnilnika; izhodne datoteke niso bile "
+                     "spremenjene!   ",
+                     MessageIcon::Error);
+    host.ShowStatus("");
+    return RunOutcome::Failed;
+  }
 }
 
 }  // namespace koravin

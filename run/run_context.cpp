@@ -282,8 +282,10 @@ std::string RunContext::OutputReplacingAnInput() const {
       {&names.reportPath, &names.reportName}};
   for (const auto& [path, name] : outputs) {
     if (path->empty() || (path == &names.reportPath && reportToDevice_)) continue;
-    // The name itself: a link there is replaced, not what it leads to.
-    const std::optional<FileStamp> there = StampOf(*path, false);
+    // The name itself: a link there is replaced, not what it leads to; in the folder the
+    // run writes to, wherever it stands now.
+    const std::optional<FileStamp> there =
+        folder_.IsOpen() ? folder_.StampOf(*path) : StampOf(*path, false);
     if (!there) continue;
     for (const NotedInput& input : inputs_) {
       if (there->SameFile(input.stamp)) {
@@ -318,17 +320,23 @@ bool RunContext::FormFileNames() {
     ShowError(refusal);
     return false;
   }
-  // Every file a run writes lies in one folder, whose lock keeps the sets of two runs
-  // apart. A folder that cannot be locked is refused now rather than after the work.
+  // Every file a run writes lies in one folder, opened once: the run creates, renames and
+  // removes its files there even when it is moved meanwhile, and its lock keeps the sets of
+  // two runs apart. A folder that cannot be locked is refused now rather than after the
+  // work; a missing one fails the first output's creation.
   if (io.IsStream() && (!HasReport() || reportToDevice_)) return true;
-  if (FolderLock::CanLock(io.IsStream() ? names.reportPath : names.outputPath)) return true;
+  if (folder_.Open(FolderOf(io.IsStream() ? names.reportPath : names.outputPath)) !=
+      Folder::OpenResult::Unreadable) {
+    return true;
+  }
   ShowError(CannotLockText());
   return false;
 }
 
 bool RunContext::StartReport() {
   if (!HasReport()) return true;
-  if (report.WriteReportHeader(session.settings, session.time, names, now, reportToDevice_)) {
+  if (report.WriteReportHeader(session.settings, session.time, names, now, reportToDevice_,
+                               &folder_)) {
     return true;
   }
   if (host.Interrupted()) {  // a signal while a FIFO waited for its reader
@@ -346,7 +354,7 @@ bool RunContext::CreateOutput(OutputFile& file, const std::string& path,
     file.AttachStream(io.output);
     return true;
   }
-  if (file.Create(path)) return true;
+  if (file.Create(folder_, path)) return true;
   ShowCannotWrite(displayName);
   return false;
 }
@@ -407,7 +415,7 @@ KindEnd RunContext::ReadFailure() {
 
 bool RunContext::LockFolder() {
   const FolderLock::Result result = lock_.Acquire(
-      io.IsStream() ? names.reportPath : names.outputPath, io.lockWait,
+      folder_, io.lockWait,
       [this] { host.ShowWaiting(KORAVIN_TEXT("... čakanje na drugo transformacijo ...")); },
       [this] { return host.Interrupted(); });
   switch (result) {
@@ -467,12 +475,13 @@ RunContext::Commit RunContext::CommitOutputs() {
     ShowError(refusal);
     return Commit::Failed;
   }
-  // No return from here: the set takes its names whatever the host says meanwhile.
-  for (OutputFile* file : Outputs()) {
-    if (file->IsOpen() && !file->Commit()) {
-      ShowCannotWrite(*FailedOutputName());
-      return Commit::Failed;
-    }
+  // No return from here: the set takes its names whatever the host says meanwhile, all of
+  // it or, should a name refuse it, none of it.
+  const std::array<OutputFile*, 3> outputs = Outputs();
+  if (!OutputFile::CommitTogether(outputs.data(), outputs.size())) {
+    const std::string* failed = FailedOutputName();
+    ShowCannotWrite(failed != nullptr ? *failed : names.outputName);
+    return Commit::Failed;
   }
   lock_.Release();
   return Commit::Done;

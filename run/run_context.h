@@ -211,6 +211,8 @@ class RunContext {
   bool reportToDevice_ = false;  // a pipe run's report written directly to a device
   std::vector<std::uint64_t> badLines_;
   std::vector<std::string> warnings_;
+  // The folder of the outputs (of a pipe run's report), opened when the names are formed.
+  Folder folder_;
   FolderLock lock_;
   bool interrupted_ = false;
 };

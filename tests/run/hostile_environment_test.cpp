@@ -6,6 +6,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
+#include <linux/fs.h>
 #include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -188,7 +189,8 @@ bool GetText(const std::string& bytes, std::size_t& at, std::string& text) {
   return true;
 }
 
-ChildRun RunInChild(Session session, const std::function<void()>& prepare) {
+ChildRun RunInChild(Session session, const std::function<void()>& prepare,
+                    const RunIo& io = {}) {
   // The results come back through a file: a pipe could fill before the child ends.
   char resultPath[] = "/tmp/koravin-child-XXXXXX";
   const int resultFd = mkstemp(resultPath);
@@ -197,7 +199,7 @@ ChildRun RunInChild(Session session, const std::function<void()>& prepare) {
   if (child == 0) {
     prepare();
     RecordingHost host;
-    const RunOutcome outcome = RunTransformation(session, host);
+    const RunOutcome outcome = RunTransformation(session, host, io);
     PutText(resultFd, std::to_string(static_cast<int>(outcome)));
     for (const RecordedMessage& m : host.messages) {
       PutText(resultFd, m.caption);
@@ -439,6 +441,24 @@ std::vector<EnvironmentCase> Cases() {
       {"crd_unreadable_velocities", Kind::Crd,
        [](Layout& l) { fs::permissions(l.velocityInput, fs::perms::none); }, How::OtherUser, 0,
        RunOutcome::Refused, {"Datoteke POSTAJE.VEL ni bilo mogoče prebrati!   "}},
+      // A folder where the report must go, the last of the set to take its name: the set is
+      // refused whole, the output before it never replaced.
+      {"folder_at_the_reports_name",
+       Kind::Xyz,
+       [](Layout& l) {
+         fs::remove(l.report);
+         fs::create_directory(l.report);
+       },
+       How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteke TOCKE_ITRF2014.rep ni bilo mogoče zapisati!   "}},
+      {"crd_folder_at_the_reports_name",
+       Kind::Crd,
+       [](Layout& l) {
+         fs::remove(l.report);
+         fs::create_directory(l.report);
+       },
+       How::InProcess, 0, RunOutcome::Failed,
+       {"Datoteke POSTAJE_ITRF2014.rep ni bilo mogoče zapisati!   "}},
   };
 }
 
@@ -997,6 +1017,121 @@ TEST(HostileEnvironmentLock, APipeRunsReportWaitsForTheReportsFolder) {
 }
 
 // ---------------------------------------------------------------------------------------
+// A name that no rename may replace, found before the set takes its names: a file marked
+// immutable (chattr +i; root on a file system that keeps the mark). The whole set stays
+// as it was.
+
+// Sets or clears the immutable mark of `path`; false where the file system has none.
+bool MarkImmutable(const std::string& path, bool immutable) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  close(fd);
+  return done;
+}
+
+TEST(HostileEnvironmentSet, AnImmutableReportKeepsTheWholeOldSet) {
+  for (const Kind kind : {Kind::Xyz, Kind::Crd}) {
+    Scene scene(kind == Kind::Xyz ? "immutable-xyz" : "immutable-crd", kind);
+    const Layout& l = scene.layout();
+    if (!MarkImmutable(l.report, true)) GTEST_SKIP() << "no immutable files here (root only)";
+    const std::map<std::string, std::string> before = Snapshot(l.folder);
+    Session session = scene.MakeRunSession();
+    RecordingHost host;
+    const RunOutcome outcome = RunTransformation(session, host);
+    const std::map<std::string, std::string> after = Snapshot(l.folder);
+    MarkImmutable(l.report, false);
+
+    EXPECT_EQ(outcome, RunOutcome::Failed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              Cp(kind == Kind::Xyz ? "Datoteke TOCKE_ITRF2014.rep ni bilo mogoče zapisati!   "
+                                   : "Datoteke POSTAJE_ITRF2014.rep ni bilo mogoče zapisati!   "));
+    EXPECT_TRUE(after == before) << "the folder changed";
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The output folder renamed while the run reads (`mv izhod izhod2` during `-o izhod`): the
+// run works through the folder it opened, so its set lands whole there, and nothing is
+// left behind or put under the old name.
+
+TEST(HostileEnvironmentMovedFolder, TheSetLandsInTheFolderTheRunOpened) {
+  Scene scene("moved-folder", Kind::Xyz);
+  const Layout& l = scene.layout();
+  ScratchFolder parent("moved-folder-parent");
+  const std::string folder = parent.File("izhod");
+  const std::string moved = parent.File("izhod2");
+  fs::create_directory(folder);
+  WriteBytes(folder + "/tocke_ITRF2014.xyz", "old output\r\n");
+  Session session = scene.MakeRunSession();
+  RunIo io;
+  io.outputFolder = folder;
+  InterruptingHost host(0, [&] { fs::rename(folder, moved); }, 1000);
+  const RunOutcome outcome = RunTransformation(session, host, io);
+
+  EXPECT_EQ(outcome, RunOutcome::Completed);
+  EXPECT_FALSE(fs::exists(folder)) << "something was put under the old name";
+  const std::map<std::string, std::string> after = Snapshot(moved);
+  ASSERT_EQ(after.size(), 2u) << "not the set alone (a temporary file left?)";
+  EXPECT_TRUE(after.at("tocke_ITRF2014.xyz") == ReferenceRun(Kind::Xyz).output);
+  EXPECT_TRUE(after.at("tocke_ITRF2014.rep").starts_with("Transformacija koordinat"));
+  EXPECT_EQ(ReadBytes(l.output), "old output\r\n") << "the output beside the input changed";
+}
+
+// ---------------------------------------------------------------------------------------
+// Memory that runs out (a line of tens of megabytes under a limit of the address space) is
+// an error like any other: its message, nothing put in place, no temporary file, in a file
+// run and in a pipe run with its report; never an uncaught exception.
+
+constexpr std::size_t kLongLine = 48u << 20;
+
+// A limit of the address space `room` above what the process uses now.
+void LimitMemory(std::size_t room) {
+  const std::string statm = ReadBytes("/proc/self/statm");
+  const std::size_t pages = statm.empty() ? 0 : std::stoull(statm);
+  const rlim_t limit = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) + room;
+  const rlimit memory{limit, limit};
+  if (setrlimit(RLIMIT_AS, &memory) != 0) _exit(3);
+}
+
+const std::string kNoMemory =
+    "Za transformacijo ni bilo dovolj pomnilnika; izhodne datoteke niso bile spremenjene!   ";
+
+TEST(HostileEnvironmentMemory, ALongLineBeyondTheMemoryFailsTheRun) {
+  for (const bool stream : {false, true}) {
+    Scene scene(stream ? "memory-pipe" : "memory-file", Kind::Xyz);
+    const Layout& l = scene.layout();
+    WriteBytes(l.input, "4292609.797 1113638.982 4569215.417\r\n" + std::string(kLongLine, '7') +
+                            "\r\n");
+    const std::map<std::string, std::string> before = Snapshot(l.folder);
+    Session session = scene.MakeRunSession();
+    RunIo io;
+    if (stream) {
+      ChooseInputStream(session.settings, ".xyz");
+      io.input = std::fopen(l.input.c_str(), "rb");
+      io.output = std::tmpfile();
+      io.reportPath = l.report;
+    }
+    const ChildRun run = RunInChild(session, [] { LimitMemory(16u << 20); }, io);
+    if (stream) {
+      std::fclose(io.input);
+      std::fclose(io.output);
+    }
+
+    EXPECT_EQ(run.outcome, RunOutcome::Failed) << (stream ? "pipe" : "file");
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0].text, Cp(kNoMemory));
+    EXPECT_TRUE(Snapshot(l.folder) == before) << "the folder changed";
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // The command line: a signal ends the run cleanly with 128 + the signal. The run is caught
 // while it waits for the folder's lock, which this test holds, so the moment is certain.
 
@@ -1253,6 +1388,112 @@ TEST(HostileEnvironmentArguments, EmptyDateAndTimeAreArgumentErrors) {
   }
   EXPECT_TRUE(Snapshot(scene.layout().folder) == before);
 }
+
+// ---------------------------------------------------------------------------------------
+// Memory that runs out in the command line: exit 1 with the message, a file run and a pipe
+// run alike.
+
+TEST(HostileEnvironmentMemory, TheCommandLineEndsWithItsMessage) {
+  if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
+  for (const bool stream : {false, true}) {
+    const std::string label = stream ? "cli-memory-pipe" : "cli-memory-file";
+    Scene scene(label, Kind::Xyz);
+    const Layout& l = scene.layout();
+    WriteBytes(l.input, "4292609.797 1113638.982 4569215.417\r\n" + std::string(kLongLine, '7') +
+                            "\r\n");
+    const std::map<std::string, std::string> before = Snapshot(l.folder);
+    ScratchFolder logs(label + "-logs");
+    std::vector<std::string> arguments = {"--date", "2021-07-01", "-q", l.input};
+    if (stream) arguments = {"--date", "2021-07-01", "--report", l.report, "-"};
+    const std::string input = l.input;
+    const pid_t child = StartCli(logs, arguments, [stream, input] {
+      if (stream) dup2(open(input.c_str(), O_RDONLY), 0);
+      const rlimit memory{kLongLine + (32u << 20), kLongLine + (32u << 20)};
+      setrlimit(RLIMIT_AS, &memory);
+    });
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    ASSERT_TRUE(WIFEXITED(status)) << label << " ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << label;
+    EXPECT_EQ(ReadBytes(logs.File("err.log")),
+              "Napaka: Za transformacijo ni bilo dovolj pomnilnika; izhodne datoteke niso bile "
+              "spremenjene!\n")
+        << label;
+    EXPECT_TRUE(Snapshot(l.folder) == before) << label << ": the folder changed";
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Command lines refused before anything is read (exit 2, one line), as a shell gives them:
+// a pipe whose standard output is the file it reads or the report's file, and an input
+// that is a link to another input's output not yet made. The input stays as it was, and no
+// report is written; beside them, the lines that look alike and run.
+
+struct ShellCase {
+  std::string label;
+  std::string command;  // run by sh in a folder holding tocke.xyz; $K runs koravin-cli
+  int exit;
+  std::string error;  // standard error (after "koravin-cli: "), or "" when the run goes
+};
+
+class HostileEnvironmentShell : public ::testing::TestWithParam<ShellCase> {};
+
+TEST_P(HostileEnvironmentShell, RefusesAPipeOntoItsOwnFilesBeforeReading) {
+  const ShellCase& c = GetParam();
+  if (!fs::exists(CliProgram())) GTEST_SKIP() << "koravin-cli is not built at " << CliProgram();
+  ScratchFolder folder("shell-" + c.label);
+  const std::string input = ReadBytes(DataFile("xyz/tocke.xyz"));
+  WriteBytes(folder.File("tocke.xyz"), input);
+  // $K records its own exit status, also at the head of a pipeline.
+  const std::string command =
+      "cd " + Quoted(folder.path().string()) + " && K() { " + Quoted(CliProgram().string()) +
+      " -q --date 2021-07-01 \"$@\"; echo $? >status; } && { " + c.command + "; } 2>err.log";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  EXPECT_EQ(ReadBytes(folder.File("status")), std::to_string(c.exit) + "\n");
+  EXPECT_TRUE(ReadBytes(folder.File("tocke.xyz")) == input) << "the input changed";
+  if (c.exit == 2) {
+    EXPECT_EQ(ReadBytes(folder.File("err.log")),
+              "koravin-cli: " + c.error + "\nTry 'koravin-cli --help'\n");
+    for (const auto& [name, what] : Snapshot(folder.path().string())) {
+      EXPECT_FALSE(name.ends_with(".rep") || name.ends_with(".tmp")) << name << " was written";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, HostileEnvironmentShell,
+    ::testing::Values(
+        ShellCase{"report_is_standard_outputs_file", "K --report o.xyz - <tocke.xyz >o.xyz", 2,
+                  "--report o.xyz is where standard output goes; the report needs a file of "
+                  "its own"},
+        ShellCase{"report_is_dev_stdout", "K --report /dev/stdout - <tocke.xyz >o.xyz", 2,
+                  "--report /dev/stdout is where standard output goes; the report needs a "
+                  "file of its own"},
+        ShellCase{"report_is_dev_stdout_a_pipe",
+                  "K --report /dev/stdout - <tocke.xyz | cat >o.xyz", 2,
+                  "--report /dev/stdout is where standard output goes; the report needs a "
+                  "file of its own"},
+        ShellCase{"report_beside_standard_output", "K --report r.rep - <tocke.xyz >o.xyz", 0,
+                  ""},
+        // /dev/null takes any number of writers.
+        ShellCase{"report_and_standard_output_to_null",
+                  "K --report /dev/null - <tocke.xyz >/dev/null", 0, ""},
+        ShellCase{"output_onto_the_input", "K - <tocke.xyz 1<>tocke.xyz", 2,
+                  "standard output is the file on standard input; write the points to another "
+                  "file"},
+        ShellCase{"output_appended_to_the_input", "K - <tocke.xyz >>tocke.xyz", 2,
+                  "standard output is the file on standard input; write the points to another "
+                  "file"},
+        // The link leads nowhere until the first input's run makes its output.
+        ShellCase{"dangling_link_to_another_inputs_output",
+                  "ln -s tocke_ITRF2014.xyz l.xyz && K tocke.xyz l.xyz", 2,
+                  "tocke.xyz would write tocke_ITRF2014.xyz, which is the INPUT l.xyz"},
+        ShellCase{"dangling_link_through_a_link",
+                  "ln -s tocke_ITRF2014.xyz m.xyz && ln -s m.xyz l.xyz && K l.xyz tocke.xyz", 2,
+                  "tocke.xyz would write tocke_ITRF2014.xyz, which is the INPUT l.xyz"}),
+    [](const ::testing::TestParamInfo<ShellCase>& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace koravin::testing
