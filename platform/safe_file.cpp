@@ -68,7 +68,12 @@ std::string UniqueTag() {
 
 // ".<tag>.tmp" after the target's name: beside the target, so the rename stays in one file
 // system.
-std::string TemporarySuffix() { return "." + UniqueTag() + ".tmp"; }
+std::string TemporarySuffix() {
+  std::string suffix = ".";
+  suffix += UniqueTag();
+  suffix += ".tmp";
+  return suffix;
+}
 
 // The last part of a path: a file's name in its folder.
 std::string BaseName(const std::string& path) {
@@ -231,8 +236,7 @@ NamedTarget ResolveNamedTarget(const std::string& path) {
 }
 
 std::string FileNameKey(const std::string& path) {
-  const std::size_t at = path.find_last_of(kSeparators);
-  std::wstring name = Wide(at == std::string::npos ? path : path.substr(at + 1));
+  std::wstring name = Wide(BaseName(path));
   if (!name.empty()) CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
   const std::optional<FileStamp> folder = StampOf(FolderOf(path), true);
   if (!folder) return path;
@@ -554,11 +558,10 @@ NamedTarget ResolveNamedTarget(const std::string& path) {
 }
 
 std::string FileNameKey(const std::string& path) {
-  const std::size_t at = path.find_last_of(kSeparators);
   struct stat folder {};
   if (stat(FolderOf(path).c_str(), &folder) != 0) return path;
   return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" +
-         path.substr(at == std::string::npos ? 0 : at + 1);
+         BaseName(path);
 }
 
 Folder::OpenResult Folder::Open(const std::string& path) {

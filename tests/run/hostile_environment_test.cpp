@@ -280,6 +280,10 @@ std::vector<EnvironmentCase> Cases() {
       "Mape izhodnih datotek ni bilo mogoče zakleniti; izhodne datoteke niso bile "
       "spremenjene!   ";
   const auto none = [](Layout&) {};
+  const auto folderAtTheReport = [](Layout& l) {
+    fs::remove(l.report);
+    fs::create_directory(l.report);
+  };
   return {
       {"disk_full_midway", Kind::Xyz, none, How::FileSizeLimit, 0, RunOutcome::Failed,
        {cannotWrite}, true},
@@ -443,22 +447,10 @@ std::vector<EnvironmentCase> Cases() {
        RunOutcome::Refused, {"Datoteke POSTAJE.VEL ni bilo mogoče prebrati!   "}},
       // A folder where the report must go, the last of the set to take its name: the set is
       // refused whole, the output before it never replaced.
-      {"folder_at_the_reports_name",
-       Kind::Xyz,
-       [](Layout& l) {
-         fs::remove(l.report);
-         fs::create_directory(l.report);
-       },
-       How::InProcess, 0, RunOutcome::Failed,
-       {"Datoteke TOCKE_ITRF2014.rep ni bilo mogoče zapisati!   "}},
-      {"crd_folder_at_the_reports_name",
-       Kind::Crd,
-       [](Layout& l) {
-         fs::remove(l.report);
-         fs::create_directory(l.report);
-       },
-       How::InProcess, 0, RunOutcome::Failed,
-       {"Datoteke POSTAJE_ITRF2014.rep ni bilo mogoče zapisati!   "}},
+      {"folder_at_the_reports_name", Kind::Xyz, folderAtTheReport, How::InProcess, 0,
+       RunOutcome::Failed, {"Datoteke TOCKE_ITRF2014.rep ni bilo mogoče zapisati!   "}},
+      {"crd_folder_at_the_reports_name", Kind::Crd, folderAtTheReport, How::InProcess, 0,
+       RunOutcome::Failed, {"Datoteke POSTAJE_ITRF2014.rep ni bilo mogoče zapisati!   "}},
   };
 }
 
