@@ -213,6 +213,8 @@ void CMyKOLMDlg::SetText(int id, std::string_view utf8) {
 
 void CMyKOLMDlg::SetCheck(int id, bool checked) { m_options.at(id)->setChecked(checked); }
 
+void CMyKOLMDlg::EnableControl(int id, bool enabled) { m_controls.at(id)->setEnabled(enabled); }
+
 void CMyKOLMDlg::FocusControl(int id) { m_controls.at(id)->setFocus(Qt::OtherFocusReason); }
 
 QLineEdit* CMyKOLMDlg::Edit(int id) const { return static_cast<QLineEdit*>(m_controls.at(id)); }

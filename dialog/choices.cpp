@@ -30,6 +30,19 @@ constexpr std::array<OptionRule, 17> kOptionRules = {{
     {kIdNormalHeight, C::EtrsHeight, 1},
 }};
 
+bool InD9617(const RunSettings& s) { return s.etrsRealization == EtrsRealization::D96_17; }
+bool BesidePlaneOrGeographic(const RunSettings& s) { return !s.etrsForm.IsGeocentric(); }
+bool NormalHeightsApply(const RunSettings& s) {
+  return InD9617(s) && BesidePlaneOrGeographic(s);
+}
+
+constexpr std::array<EnablingRule, 4> kEnablingRules = {{
+    {kIdEtrsTm, &InD9617},
+    {kIdHeights, &BesidePlaneOrGeographic},
+    {kIdEllipsoidalHeight, &BesidePlaneOrGeographic},
+    {kIdNormalHeight, &NormalHeightsApply},
+}};
+
 constexpr std::array<DateField, 6> kDateFields = {{
     {kIdYear, &DeterminationTime::year},
     {kIdMonth, &DeterminationTime::month},
@@ -98,6 +111,23 @@ const OptionRule* FindOptionRule(int id) {
     if (rule.id == id) return &rule;
   }
   return nullptr;
+}
+
+std::span<const EnablingRule> EnablingRules() { return kEnablingRules; }
+
+const EnablingRule* FindEnablingRule(int id) {
+  for (const EnablingRule& rule : kEnablingRules) {
+    if (rule.id == id) return &rule;
+  }
+  return nullptr;
+}
+
+EtrsForm ApplicableForm(EtrsForm wanted, EtrsRealization realization) {
+  if (realization == EtrsRealization::D96_17) return wanted;
+  EtrsForm form = wanted;
+  if (form.coordinates == EtrsCoordinates::Tm) form.coordinates = EtrsCoordinates::Geographic;
+  form.height = EtrsHeight::Ellipsoidal;
+  return form;
 }
 
 std::span<const DateField> DateFields() { return kDateFields; }

@@ -38,6 +38,21 @@ struct OptionRule {
 std::span<const OptionRule> OptionRules();
 const OptionRule* FindOptionRule(int id);
 
+// A control that only some settings let the user choose: the heights only beside φ, λ or
+// e, n (X, Y, Z has none of its own); D96/TM and SVS2010 only in D96-17, where they are
+// defined. Every other control keeps the state of its template (layout.h).
+struct EnablingRule {
+  int id;
+  bool (*enabled)(const RunSettings& settings);
+};
+std::span<const EnablingRule> EnablingRules();
+const EnablingRule* FindEnablingRule(int id);
+
+// The form that applies when the user's own choice meets the realization: D96/TM becomes
+// φ, λ and SVS2010 the ellipsoidal heights in D17, the nearest forms that D17 has; the
+// user's choice itself is kept, so that it applies again in D96-17.
+EtrsForm ApplicableForm(EtrsForm wanted, EtrsRealization realization);
+
 // One edit field of the time of determination.
 struct DateField {
   int id;

@@ -5,7 +5,7 @@
 namespace koravin::dialog {
 
 enum ControlId : int {
-  kIdNone = -1,  // group boxes, texts and the icon, which have no identifier of their own
+  kIdNone = -1,  // group boxes (but "Višine"), texts and the icon: no identifier of their own
   kIdOk = 1,      // "Transformacija"; "V redu" in the About box
   kIdCancel = 2,  // "Izhod"; the About box's "?"
   kIdFile = 1000,
@@ -41,6 +41,7 @@ enum ControlId : int {
   kIdEtrsTm = 1031,
   kIdEllipsoidalHeight = 1032,  // their heights
   kIdNormalHeight = 1033,
+  kIdHeights = 1034,  // the frame "Višine", greyed out with its buttons
 };
 
 // Resources of the program.

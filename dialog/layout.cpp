@@ -18,7 +18,8 @@ using K = ControlKind;
 // coordinates and their heights, the date and time, direction and velocities, the buttons,
 // then the frames and the fields without tab stop. The form sits under the ETRS89
 // realization, beside the taller ITRS box; the heights take one band of their own, so the
-// dialog is 35 units taller than before them.
+// dialog is 35 units taller than before them. The heights start greyed out, as X, Y, Z is
+// the first form (the model's enabling rules, dialog/choices.h).
 constexpr std::array<ControlTemplate, 43> kMainControls = {{
     {K::OptionButton, kIdD9617, " D96-17", 27, 19, 127, 10, kOption},
     {K::OptionButton, kIdD17, " D17 (ETRF2000)", 27, 34, 127, 10, kOption},
@@ -30,8 +31,10 @@ constexpr std::array<ControlTemplate, 43> kMainControls = {{
     {K::OptionButton, kIdEtrsXyz, " X, Y, Z", 27, 68, 60, 10, kOption},
     {K::OptionButton, kIdEtrsGeographic, " \u03C6, \u03BB, h", 91, 68, 60, 10, kOption},
     {K::OptionButton, kIdEtrsTm, " e, n (D96/TM)", 27, 83, 127, 10, kOption},
-    {K::OptionButton, kIdEllipsoidalHeight, " elipsoidne h", 27, 119, 127, 10, kOption},
-    {K::OptionButton, kIdNormalHeight, " normalne H (SVS2010)", 180, 119, 127, 10, kOption},
+    {K::OptionButton, kIdEllipsoidalHeight, " elipsoidne h", 27, 119, 127, 10,
+     kOption | kDisabled},
+    {K::OptionButton, kIdNormalHeight, " normalne H (SVS2010)", 180, 119, 127, 10,
+     kOption | kDisabled},
     {K::Edit, kIdYear, "", 51, 155, 33, 12, kDateEdit, "", 4},
     {K::Edit, kIdMonth, "", 96, 155, 24, 12, kDateEdit, "", 2},
     {K::Edit, kIdDay, "", 132, 155, 24, 12, kDateEdit, "", 2},
@@ -54,7 +57,7 @@ constexpr std::array<ControlTemplate, 43> kMainControls = {{
      "groupItrsRealization"},
     {K::GroupBox, kIdNone, " Oblika koordinat ETRS89: ", 17, 56, 139, 44, kNoStyle,
      "groupEtrsCoordinates"},
-    {K::GroupBox, kIdNone, " Višine: ", 17, 107, 295, 28, kNoStyle, "groupEtrsHeights"},
+    {K::GroupBox, kIdHeights, " Višine: ", 17, 107, 295, 28, kDisabled},
     {K::GroupBox, kIdNone, " Čas določitve ITRS-koordinat (v UTC): ", 17, 142, 295, 39,
      kTransparent, "groupDeterminationTime"},
     {K::GroupBox, kIdNone, " Smer transformacije: ", 17, 188, 139, 61, kNoStyle,

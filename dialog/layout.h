@@ -23,7 +23,7 @@ enum Style : std::uint32_t {
   kNoStyle = 0,
   kTabStop = 1u << 0,
   kGroup = 1u << 1,        // starts a group (of the dialog manager's arrow keys)
-  kDisabled = 1u << 2,     // for the life of the dialog
+  kDisabled = 1u << 2,     // at the start; the model's enabling rules may change it
   kDefault = 1u << 3,      // the default push button: Enter presses it
   kBorder = 1u << 4,
   kDigitsOnly = 1u << 5,   // typing puts only the digits 0 to 9 into the edit

@@ -5,6 +5,7 @@
 #include "calendar/determination_time.h"
 #include "dialog/choices.h"
 #include "dialog/controls.h"
+#include "dialog/layout.h"
 #include "dialog/texts.h"
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
@@ -55,6 +56,7 @@ void MainDialogModel::OnInitDialog() {
   // The time of determination is set directly, not through its fields, whose own writes
   // are no edits of the user.
   ApplyStartDefaults(m_session, m_host.Now());
+  m_wantedForm = m_session.settings.etrsForm;
   SyncOptionButtons();
   const DeterminationTime& time = m_session.time;
   ShowText(kIdYear, std::to_string(time.year));
@@ -68,14 +70,30 @@ void MainDialogModel::OnInitDialog() {
 void MainDialogModel::OnOptionClicked(int id) {
   const OptionRule* rule = FindOptionRule(id);
   if (rule == nullptr) return;
-  Choose(m_session.settings, rule->choice, rule->code);
+  if (IsEnabled(id)) {
+    RunSettings& settings = m_session.settings;
+    settings.etrsForm = m_wantedForm;
+    Choose(settings, rule->choice, rule->code);
+    m_wantedForm = settings.etrsForm;
+    settings.etrsForm = ApplicableForm(m_wantedForm, settings.etrsRealization);
+  }
+  // Also after a disabled button's click, whose mark a dialog manager may have set.
   SyncOptionButtons();
 }
 
 void MainDialogModel::SyncOptionButtons() {
+  for (const EnablingRule& rule : EnablingRules()) {
+    m_view.EnableControl(rule.id, rule.enabled(m_session.settings));
+  }
   for (const OptionRule& rule : OptionRules()) {
     m_view.SetCheck(rule.id, ChosenCode(m_session.settings, rule.choice) == rule.code);
   }
+}
+
+bool MainDialogModel::IsEnabled(int id) const {
+  if (const EnablingRule* rule = FindEnablingRule(id)) return rule->enabled(m_session.settings);
+  const ControlTemplate* control = FindControl(MainDialogTemplate(), id);
+  return control == nullptr || (control->styles & kDisabled) == 0;
 }
 
 void MainDialogModel::OnDateFieldEdited(int id, std::string_view utf8) {

@@ -34,10 +34,20 @@ class MainDialogModel {
   void OnInitDialog();
 
   // A click (or the keyboard's choice) of an option button: its choice takes its code, then
-  // every check mark is set anew, as the dialog manager clears all others on a click.
+  // every check mark is set anew, as the dialog manager clears all others on a click. A
+  // disabled button's click changes no choice.
+  //
+  // The form of the ETRS89 coordinates and their heights are the user's own choice, which
+  // the model keeps; what applies is ApplicableForm() of it in the chosen realization. So D17
+  // chosen while e, n (D96/TM) or normalne H are marked moves the marks to φ, λ and
+  // elipsoidne h, and D96-17 chosen again brings the user's choice back. X, Y, Z keeps the
+  // heights' mark, greyed out.
   void OnOptionClicked(int id);
-  // Every check mark from RunSettings, in the order of OptionRules().
+  // Every control of the enabling rules enabled or disabled, then every check mark from
+  // RunSettings, in the order of OptionRules().
   void SyncOptionButtons();
+  // Whether a control can be used now: by its enabling rule, else by its template.
+  bool IsEnabled(int id) const;
   // The user changed the text of a date or time field (each typed or deleted character,
   // each paste or cut): its field of the time of determination takes the text's number.
   // No check here; only a run judges the values.
@@ -75,6 +85,7 @@ class MainDialogModel {
   FileChooser& m_files;
   RunHost m_runHost;
   Session m_session;
+  EtrsForm m_wantedForm;  // the user's choice of form; RunSettings holds what applies
   std::map<int, std::string> m_texts;  // the members of the fields, by control
 };
 

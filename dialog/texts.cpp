@@ -15,7 +15,7 @@ const std::string& FormatsHelpText() {
   static const std::string text = [] {
     // One entry per line of the box; the lines are joined by single line feeds, with
     // none after the last.
-    static constexpr std::array<const char*, 21> kLines = {
+    static constexpr std::array<const char*, 27> kLines = {
         "CRD-datoteke (koordinate v formatu Bernese)",
         "Glavi datoteke sledi seznam koordinat, kjer vsaka točka zaseda eno vrstico in je podana z zaporedno številko, štirimestnim in devetmestnim imenom/oznako, X-, Y- in Z-koordinato (v tem vrstnem redu) ter morebitno zastavico (flag). Glava datoteke (napovedne vrstice) in seznam koordinat točk sta formatirana (s predpisanim številom mest za vsak podatek/atribut).",
         "",
@@ -36,6 +36,13 @@ const std::string& FormatsHelpText() {
         "Vsaka točka zaseda eno vrstico in je podana z X-, Y- in Z-koordinato (v tem vrstnem redu). Ločilo med koordinatami točk so tabulatorji ali presledki (oz. podpičje v asc-datotekah), pri koordinatah pa decimalna pika ali decimalna vejica. Primer xyz-datoteke:",
         "     4194424.113 1162702.460 4647245.200",
         "     4292609.797 1113638.982 4569215.417",
+        "     . . .",
+        "",
+        // Windows-1250 has no Greek letters: fi and lambda, as in the headers and reports.
+        "Oblike koordinat ETRS89 (csv-, txt- in xyz-datoteke)",
+        "Koordinate ETRS89 so lahko tudi geografske (širina fi in dolžina lambda v decimalnih stopinjah) ali ravninske D96/TM (e, n), z elipsoidno višino h (GRS80) ali normalno višino H (SVS2010). Stojijo na mestu X, Y in Z, za morebitnim imenom ali oznako: fi, lambda, h oziroma e, n, H (v tem vrstnem redu), nato morebitni vektorji hitrosti (geocentrični) in drugi atributi. Pri koordinatah je decimalna pika ali decimalna vejica; izhodna datoteka ima ločilo vhodne, fi in lambda z 10 decimalkami, e, n, h in H s 4 decimalkami. Koordinate D96/TM in normalne višine SVS2010 so določene le v realizaciji D96-17. Primer txt-datoteke (e, n, H):",
+        "     GSR1 464687.0260 101022.8094 305.9357 \"Ljubljana\"",
+        "     KOPE 400809.2667 46105.0781 15.4405 \"Koper\"",
         "     . . .",
     };
     std::string utf8;

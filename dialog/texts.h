@@ -14,7 +14,7 @@ const std::string& InformationCaption();   // " Obvestilo"
 const std::string& ErrorCaption();         // " Napaka"
 const std::string& FormatsHelpCaption();   // " Podprti formati datotek"
 const std::string& ExplanationCaption();   // " Pojasnilo"
-const std::string& FormatsHelpText();      // the 21 lines of the format help
+const std::string& FormatsHelpText();      // the 27 lines of the format help
 const std::string& ExplanationText();      // the About box's explanation
 const std::string& ApplicationTitle();     // caption of a message box without a dialog
 const std::string& SocketsFailedText();    // string 103

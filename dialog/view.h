@@ -19,6 +19,9 @@ class DialogView {
   virtual void SetText(int id, std::string_view utf8) = 0;
   // The check mark of an option button.
   virtual void SetCheck(int id, bool checked) = 0;
+  // Whether a control can be used; a disabled one is greyed out and takes no click, key or
+  // focus.
+  virtual void EnableControl(int id, bool enabled) = 0;
   // Gives a control the keyboard focus (a push button becomes the one Enter presses).
   virtual void FocusControl(int id) = 0;
   // Shows the About box modally; returns when it is closed.

@@ -199,6 +199,10 @@ void CMyKOLMDlg::SetCheck(int id, bool checked) {
   if (automatic) ::SendMessageW(button, BM_SETSTYLE, BS_AUTORADIOBUTTON, TRUE);
 }
 
+void CMyKOLMDlg::EnableControl(int id, bool enabled) {
+  ::EnableWindow(::GetDlgItem(m_hWnd, id), enabled ? TRUE : FALSE);
+}
+
 void CMyKOLMDlg::FocusControl(int id) {
   // Through the dialog manager, so that a push button that gets the focus becomes the one
   // that Enter presses.

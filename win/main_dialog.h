@@ -48,6 +48,7 @@ class CMyKOLMDlg final : private dialog::DialogView {
   // dialog::DialogView
   void SetText(int id, std::string_view utf8) override;
   void SetCheck(int id, bool checked) override;
+  void EnableControl(int id, bool enabled) override;
   void FocusControl(int id) override;
   void ShowAboutBox() override;
 

@@ -1,8 +1,8 @@
 // Identifiers of the resource script, as the dialog manager sees them. They are the numbers
-// of dialog/controls.h; win/resource_ids.cpp holds the two together at compile time.
+// of dialog/controls.h; tests/win compare the dialog's controls with the table.
 #pragma once
 
-#define IDC_STATIC (-1)  // group boxes, texts and the icon
+#define IDC_STATIC (-1)  // group boxes (but the heights'), texts and the icon
 
 #define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
@@ -43,3 +43,4 @@
 #define IDC_ETRS_TM 1031
 #define IDC_ELLIPSOIDAL_HEIGHT 1032
 #define IDC_NORMAL_HEIGHT 1033
+#define IDC_HEIGHTS 1034

@@ -75,6 +75,15 @@ class DialogTest : public ::testing::Test {
     return checked;
   }
 
+  // The controls of `ids` that are greyed out, in that order.
+  std::vector<int> DisabledControls(const std::vector<int>& ids) const {
+    std::vector<int> disabled;
+    for (const int id : ids) {
+      if (!Control(id)->isEnabled()) disabled.push_back(id);
+    }
+    return disabled;
+  }
+
   void Click(int id) { QTest::mouseClick(Control(id), Qt::LeftButton); }
 
   const RunSettings& settings() const { return dialog->session().settings; }

@@ -28,14 +28,14 @@ std::vector<std::string> Lines(const std::string& text) {
   }
 }
 
-TEST_F(DialogTest, FormatHelpShowsItsTwentyOneLines) {
+TEST_F(DialogTest, FormatHelpShowsItsLines) {
   Click(kIdFormatsHelp);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].caption, W(" Podprti formati datotek"));
   EXPECT_EQ(host.messages[0].icon, MessageIcon::Information);
 
   const std::vector<std::string> lines = Lines(host.messages[0].text);
-  ASSERT_EQ(lines.size(), 21u);  // and so no line feed after the last line
+  ASSERT_EQ(lines.size(), 27u);  // and so no line feed after the last line
   EXPECT_EQ(lines[0], W("CRD-datoteke (koordinate v formatu Bernese)"));
   EXPECT_EQ(lines[3], W("CSV-datoteke (MS DOS, ločeno z vejico ali s podpičjem)"));
   EXPECT_EQ(lines[5], W("     Oznaka točke,X,Y,Z,Lokacija točke"));
@@ -44,8 +44,17 @@ TEST_F(DialogTest, FormatHelpShowsItsTwentyOneLines) {
   EXPECT_EQ(lines[13], W("     GSR1 4292609.797 1113638.982 4569215.417 \"Ljubljana\""));
   EXPECT_EQ(lines[16], W("XYZ-datoteke"));
   EXPECT_EQ(lines[20], W("     . . ."));
-  for (const int empty : {3, 10, 16}) EXPECT_EQ(lines[empty - 1], "") << empty;
-  for (const int indented : {6, 7, 8, 9, 13, 14, 15, 19, 20, 21}) {
+  // The forms of the ETRS89 side: their columns, decimals and decimal mark.
+  EXPECT_EQ(lines[22], W("Oblike koordinat ETRS89 (csv-, txt- in xyz-datoteke)"));
+  for (const char* told : {"fi, lambda, h oziroma e, n, H (v tem vrstnem redu)",
+                           "fi in lambda z 10 decimalkami, e, n, h in H s 4 decimalkami",
+                           "decimalna pika ali decimalna vejica; izhodna datoteka ima ločilo vhodne",
+                           "le v realizaciji D96-17"}) {
+    EXPECT_NE(lines[23].find(W(told)), std::string::npos) << told;
+  }
+  EXPECT_EQ(lines[24], W("     GSR1 464687.0260 101022.8094 305.9357 \"Ljubljana\""));
+  for (const int empty : {3, 10, 16, 22}) EXPECT_EQ(lines[empty - 1], "") << empty;
+  for (const int indented : {6, 7, 8, 9, 13, 14, 15, 19, 20, 21, 25, 26, 27}) {
     EXPECT_EQ(lines[indented - 1].rfind("     ", 0), 0u) << indented;
     EXPECT_NE(lines[indented - 1][5], ' ') << indented;
   }

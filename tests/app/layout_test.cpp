@@ -64,7 +64,7 @@ TEST_F(MainDialogLayout, ControlsStandWhereTheTemplatePutsThem) {
       {"ctl1", 50, 311, 73, 14},      {"ctl1001", 26, 270, 10, 14},
       {"ctl1003", 117, 273, 190, 14}, {"ctl1025", 7, 327, 154, 12},
       {"groupEtrsCoordinates", 17, 56, 139, 44},
-      {"groupEtrsHeights", 17, 107, 295, 28},
+      {"ctl1034", 17, 107, 295, 28},
       {"groupDeterminationTime", 17, 142, 295, 39},
   };
   for (const Case& c : cases) {

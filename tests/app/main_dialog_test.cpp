@@ -76,8 +76,8 @@ TEST_F(DialogTest, ControlsCarryTheirTextsAndStates) {
       {kIdEtrsXyz, " X, Y, Z", true},
       {kIdEtrsGeographic, " \u03C6, \u03BB, h", true},
       {kIdEtrsTm, " e, n (D96/TM)", true},
-      {kIdEllipsoidalHeight, " elipsoidne h", true},
-      {kIdNormalHeight, " normalne H (SVS2010)", true},
+      {kIdEllipsoidalHeight, " elipsoidne h", false},  // beside X, Y, Z
+      {kIdNormalHeight, " normalne H (SVS2010)", false},
       {kIdEtrsToItrs, " ETRS89   --->   ITRS", true},
       {kIdItrsToEtrs, " ITRS   --->   ETRS89", true},
       {kIdZeroVelocities, " ničelni (v ETRF2000)", true},
@@ -119,15 +119,16 @@ TEST_F(DialogTest, TabVisitsTheEnabledControlsInTemplateOrder) {
   std::vector<QString> visited;
   QWidget* current = Control(kIdD9617);
   current->setFocus();
-  for (int i = 0; i < 27; ++i) {
+  for (int i = 0; i < 25; ++i) {
     visited.push_back(QApplication::focusWidget()->objectName());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
+  // The heights (1032, 1033) are greyed out beside X, Y, Z.
   const std::vector<QString> expected = {
       "ctl1006", "ctl1007", "ctl1028", "ctl1015", "ctl1027", "ctl1026", "ctl1016",
-      "ctl1029", "ctl1030", "ctl1031", "ctl1032", "ctl1033", "ctl1004", "ctl1005",
-      "ctl1010", "ctl1011", "ctl1012", "ctl1013", "ctl1008", "ctl1009", "ctl1020",
-      "ctl1017", "ctl1000", "ctl1",    "ctl2",    "ctl1001", "ctl1006"};
+      "ctl1029", "ctl1030", "ctl1031", "ctl1004", "ctl1005", "ctl1010", "ctl1011",
+      "ctl1012", "ctl1013", "ctl1008", "ctl1009", "ctl1020", "ctl1017", "ctl1000",
+      "ctl1",    "ctl2",    "ctl1001", "ctl1006"};
   EXPECT_EQ(visited, expected);
 }
 

@@ -1,4 +1,5 @@
-// The seventeen option buttons: every click leaves the check marks equal to RunSettings.
+// The seventeen option buttons: every click leaves the check marks equal to RunSettings, and
+// only what applies can be chosen.
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
@@ -27,6 +28,18 @@ TEST_F(DialogTest, EveryOptionClickFromTheStart) {
     EXPECT_EQ(Text(kIdYear), "2021");
     EXPECT_EQ(time().day, 5);
     EXPECT_EQ(Text(kIdFileName), "< -- izberi datoteko");
+  }
+}
+
+TEST_F(DialogTest, WhatAppliesIsEnabledAndChosen) {
+  using dialog::testing::EnablingCase;
+  for (const EnablingCase& c : dialog::testing::kEnablingCases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    for (const int id : c.clicks) Click(id);
+    EXPECT_EQ(DisabledControls(dialog::testing::OptionControls()), c.disabled);
+    EXPECT_EQ(CheckedOptions(), c.checked);
+    EXPECT_EQ(settings().etrsForm, c.form);
   }
 }
 

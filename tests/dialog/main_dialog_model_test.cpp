@@ -62,10 +62,8 @@ TEST_F(DecemberModelTest, TwoDigitMonthAndDayGetNoLeadingZero) {
 }
 
 TEST_F(ModelTest, EveryOptionClickSetsAllMarksAnew) {
+  // A disabled button's click, which no view reports, changes nothing either.
   for (const OptionClickCase& c : kOptionClicksFromStart) {
-    const ControlTemplate* button = FindControl(MainDialogTemplate(), c.clicked);
-    ASSERT_NE(button, nullptr);
-    if ((button->styles & kDisabled) != 0) continue;  // no view reports its click
     SCOPED_TRACE(c.clicked);
     Open();
     view.checkWrites.clear();
@@ -89,6 +87,28 @@ TEST_F(ModelTest, EveryOptionClickSetsAllMarksAnew) {
 TEST_F(ModelTest, ChoicesInAllSixBoxesStandTogether) {
   for (const int id : kClicksInAllBoxes) model->OnOptionClicked(id);
   EXPECT_EQ(view.Checked(), kChecksAfterClicksInAllBoxes);
+}
+
+TEST_F(ModelTest, WhatAppliesIsEnabledAndChosen) {
+  for (const EnablingCase& c : kEnablingCases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    for (const int id : c.clicks) model->OnOptionClicked(id);
+    EXPECT_EQ(view.Disabled(OptionControls()), c.disabled);
+    for (const int id : OptionControls()) EXPECT_EQ(model->IsEnabled(id), view.enabled[id]) << id;
+    EXPECT_EQ(view.Checked(), c.checked);
+    EXPECT_EQ(settings().etrsForm, c.form);
+  }
+}
+
+TEST_F(ModelTest, AD17RunAfterD96TMIsNotRefused) {
+  for (const int id : {kIdEtrsTm, kIdNormalHeight, kIdD17}) model->OnOptionClicked(id);
+  files.answer = "/nonexistent/tocke.xyz";
+  model->OnBnClickedFile();
+  model->OnOK();
+  ASSERT_EQ(host.messages.size(), 1u);
+  // It goes as far as the input, which the form's refusal would have come before.
+  EXPECT_EQ(host.messages[0].text.find(W("D96/TM")), std::string::npos) << host.messages[0].text;
 }
 
 TEST_F(ModelTest, AFieldsTextSetsItsValueAndNothingElse) {
@@ -244,7 +264,7 @@ TEST_F(ModelTest, FormatHelpAndExplanationChangeNothing) {
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(host.messages[0].caption, W(" Podprti formati datotek"));
   EXPECT_EQ(host.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(std::count(host.messages[0].text.begin(), host.messages[0].text.end(), '\n'), 20);
+  EXPECT_EQ(std::count(host.messages[0].text.begin(), host.messages[0].text.end(), '\n'), 26);
   EXPECT_EQ(host.messages[1].caption, W(" Pojasnilo"));
   EXPECT_EQ(host.messages[1].text.rfind(W("Program KORAVIN omogoča časovno odvisne"), 0), 0u);
   EXPECT_EQ(host.messages[1].icon, MessageIcon::Information);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dialog/choices.h"
+#include "dialog/controls.h"
+#include "dialog/layout.h"
 #include "dialog/main_dialog_model.h"
 #include "platform/text_encoding.h"
 #include "tests/dialog/fixed_chooser.h"
@@ -27,6 +29,7 @@ class RecordingView final : public DialogView {
     checks[id] = checked;
     checkWrites.push_back(id);
   }
+  void EnableControl(int id, bool enabled) override { this->enabled[id] = enabled; }
   void FocusControl(int id) override { focus = id; }
   void ShowAboutBox() override { ++aboutBoxes; }
 
@@ -40,7 +43,17 @@ class RecordingView final : public DialogView {
     return checked;
   }
 
+  // The controls of `ids` that are disabled, in that order.
+  std::vector<int> Disabled(const std::vector<int>& ids) const {
+    std::vector<int> disabled;
+    for (const int id : ids) {
+      if (!enabled.at(id)) disabled.push_back(id);
+    }
+    return disabled;
+  }
+
   std::map<int, std::string> texts;
+  std::map<int, bool> enabled;  // from the template, then as last told
   std::vector<int> textWrites;
   std::map<int, bool> checks;
   std::vector<int> checkWrites;
@@ -57,6 +70,10 @@ class ModelTest : public ::testing::Test {
   // A fresh start of the dialog.
   void Open() {
     view = RecordingView();
+    // Created from the template, as a view's controls are.
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+      if (control.id != kIdNone) view.enabled[control.id] = (control.styles & kDisabled) == 0;
+    }
     model = std::make_unique<MainDialogModel>(view, host, files);
     model->OnInitDialog();
   }

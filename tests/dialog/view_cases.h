@@ -10,6 +10,7 @@
 
 #include "calendar/determination_time.h"
 #include "calendar/run_settings.h"
+#include "dialog/choices.h"
 #include "dialog/controls.h"
 #include "platform/host.h"
 
@@ -84,23 +85,97 @@ inline const OptionClickCase kOptionClicksFromStart[] = {
      {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
+    // Greyed out beside X, Y, Z (the enabling cases below): a click does nothing.
     {kIdNormalHeight,
-     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdNormalHeight},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
-     VelocitySource::ZeroInEtrf2000, {EtrsCoordinates::Geocentric, EtrsHeight::Svs2010}},
+     VelocitySource::ZeroInEtrf2000},
     {kIdEllipsoidalHeight,
      {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
      EtrsRealization::D96_17, ItrsRealization::Itrf2014, Direction::EtrsToItrs,
      VelocitySource::ZeroInEtrf2000},
 };
 
-// Clicks in all six boxes, one after the other: each box keeps its own choice.
+// Clicks in all six boxes, one after the other: each box keeps its own choice (the
+// heights their nearest in D17, see the enabling cases).
 inline const std::vector<int> kClicksInAllBoxes = {
-    kIdD17,    kIdItrf2005,     kIdItrsToEtrs,     kIdVelocitiesFromFile,
-    kIdEtrsTm, kIdNormalHeight, kIdEtrsGeographic, kIdItrf2000};
+    kIdEtrsTm,         kIdNormalHeight, kIdItrf2005,       kIdItrsToEtrs,
+    kIdVelocitiesFromFile, kIdD17,      kIdEtrsGeographic, kIdItrf2000};
 inline const std::vector<int> kChecksAfterClicksInAllBoxes = {
     kIdD17, kIdItrf2000, kIdItrsToEtrs, kIdVelocitiesFromFile, kIdEtrsGeographic,
-    kIdNormalHeight};
+    kIdEllipsoidalHeight};
+
+// The controls that the enabling cases speak of: every option button, in the order of the
+// option rules, then the frame "Višine".
+inline std::vector<int> OptionControls() {
+  std::vector<int> ids;
+  for (const OptionRule& rule : OptionRules()) ids.push_back(rule.id);
+  ids.push_back(kIdHeights);
+  return ids;
+}
+
+// What applies: clicks from the start, then the controls greyed out (in the order of
+// OptionControls()), the check marks and the form of the ETRS89 coordinates. The heights
+// count only beside φ, λ or e, n; D96/TM and SVS2010 only in D96-17. A choice that D17
+// does not have moves to its nearest (e, n to φ, λ; H to h) and comes back in D96-17.
+struct EnablingCase {
+  const char* name;
+  std::vector<int> clicks;
+  std::vector<int> disabled;
+  std::vector<int> checked;
+  EtrsForm form;
+};
+
+inline const EnablingCase kEnablingCases[] = {
+    {"start_xyz_has_no_heights",
+     {},
+     {kIdVelocityModel, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
+     kStartChecks,
+     {}},
+    {"geographic_has_both_heights",
+     {kIdEtrsGeographic},
+     {kIdVelocityModel},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsGeographic,
+      kIdEllipsoidalHeight},
+     {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
+    {"d17_greys_out_tm",
+     {kIdD17},
+     {kIdVelocityModel, kIdEtrsTm, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
+     {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
+     {}},
+    {"d17_geographic_has_ellipsoidal_heights_only",
+     {kIdEtrsGeographic, kIdD17},
+     {kIdVelocityModel, kIdEtrsTm, kIdNormalHeight},
+     {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsGeographic,
+      kIdEllipsoidalHeight},
+     {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
+    {"d17_moves_tm_and_svs2010_to_geographic_and_h",
+     {kIdEtrsTm, kIdNormalHeight, kIdD17},
+     {kIdVelocityModel, kIdEtrsTm, kIdNormalHeight},
+     {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsGeographic,
+      kIdEllipsoidalHeight},
+     {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
+    {"d96_17_again_brings_tm_and_svs2010_back",
+     {kIdEtrsTm, kIdNormalHeight, kIdD17, kIdD9617},
+     {kIdVelocityModel},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsTm, kIdNormalHeight},
+     {EtrsCoordinates::Tm, EtrsHeight::Svs2010}},
+    {"a_form_chosen_in_d17_stays",
+     {kIdEtrsTm, kIdNormalHeight, kIdD17, kIdEtrsXyz, kIdD9617},
+     {kIdVelocityModel, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdNormalHeight},
+     {EtrsCoordinates::Geocentric, EtrsHeight::Svs2010}},
+    {"xyz_keeps_the_heights_choice_greyed_out",
+     {kIdEtrsGeographic, kIdNormalHeight, kIdEtrsXyz},
+     {kIdVelocityModel, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdNormalHeight},
+     {EtrsCoordinates::Geocentric, EtrsHeight::Svs2010}},
+    {"greyed_out_buttons_take_no_click",
+     {kIdD17, kIdEtrsTm, kIdNormalHeight},
+     {kIdVelocityModel, kIdEtrsTm, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
+     {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
+     {}},
+};
 
 // The arrow keys on an option button: all option buttons are one group, so the keys go on
 // from one box into the next; the button they reach takes the focus and its choice.

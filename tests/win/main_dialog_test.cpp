@@ -186,16 +186,17 @@ TEST_F(DecemberWinDialogTest, TwoDigitMonthAndDayGetNoLeadingZero) {
 }
 
 // Tab goes in template order; of the option buttons it visits the checked ones, as the
-// dialog manager enters a group of option buttons at its mark.
+// dialog manager enters a group of option buttons at its mark, and none that is greyed out
+// (the heights beside X, Y, Z).
 TEST_F(WinDialogTest, TabVisitsTheControlsInTemplateOrder) {
   Click(kIdItrsToEtrs);
   std::vector<int> visited;
   ::SetFocus(Control(kIdD9617));
-  for (int i = 0; i < 17; ++i) {
+  for (int i = 0; i < 16; ++i) {
     visited.push_back(::GetDlgCtrlID(::GetFocus()));
     Key(VK_TAB);
   }
-  const std::vector<int> expected = {1006, 1015, 1029, 1032, 1004, 1005, 1010, 1011, 1012,
+  const std::vector<int> expected = {1006, 1015, 1029, 1004, 1005, 1010, 1011, 1012,
                                      1013, 1009, 1020, 1000, 1,    2,    1001, 1006};
   EXPECT_EQ(visited, expected);
 }

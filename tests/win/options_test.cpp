@@ -1,5 +1,5 @@
 // The seventeen option buttons: the dialog manager clears all others on a click (one group),
-// and the dialog sets every check mark anew from RunSettings.
+// and the dialog sets every check mark anew from RunSettings; only what applies can be chosen.
 #include <gtest/gtest.h>
 
 #include "tests/dialog/view_cases.h"
@@ -45,6 +45,19 @@ TEST_F(WinDialogTest, TheModelChoiceStaysDisabled) {
   Key(VK_DOWN);
   EXPECT_NE(::GetFocus(), Control(kIdVelocityModel));
   EXPECT_NE(settings().velocitySource, VelocitySource::FromModel);
+}
+
+// A greyed-out button is clicked too: the system gives it no click, or the dialog ignores it.
+TEST_F(WinDialogTest, WhatAppliesIsEnabledAndChosen) {
+  using dialog::testing::EnablingCase;
+  for (const EnablingCase& c : dialog::testing::kEnablingCases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    for (const int id : c.clicks) Click(id);
+    EXPECT_EQ(DisabledControls(dialog::testing::OptionControls()), c.disabled);
+    EXPECT_EQ(CheckedOptions(), c.checked);
+    EXPECT_EQ(settings().etrsForm, c.form);
+  }
 }
 
 TEST_F(WinDialogTest, ChoicesInAllSixBoxesStandTogether) {

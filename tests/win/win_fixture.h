@@ -86,6 +86,15 @@ class WinDialogTest : public ::testing::Test {
   }
 
   // A click as the button itself takes it (BM_CLICK: button down and up).
+  // The controls of `ids` that are greyed out, in that order.
+  std::vector<int> DisabledControls(const std::vector<int>& ids) const {
+    std::vector<int> disabled;
+    for (const int id : ids) {
+      if (!::IsWindowEnabled(Control(id))) disabled.push_back(id);
+    }
+    return disabled;
+  }
+
   void Click(int id) const {
     ::SendMessageW(Control(id), BM_CLICK, 0, 0);
     Pump();
