@@ -21,11 +21,12 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs run under wine, in a prefix of the build's own (created on first use;
 # scripts/build-windows.sh initialises it once), quiet, without the Mono and Gecko installers,
-# and in a UTF-8 locale, through which wine reads the arguments and the names on disk.
+# without menu entries and icons in the user's home (winemenubuilder), and in a UTF-8 locale,
+# through which wine reads the arguments and the names on disk.
 # Debian's `wine` launcher starts the 64-bit loader when only wine64 is installed.
 find_program(KORAVIN_WINE NAMES wine wine64 wine-stable)
 set(KORAVIN_WINEPREFIX "${CMAKE_BINARY_DIR}/wine-prefix" CACHE PATH "wine prefix of the tests")
 if(KORAVIN_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${KORAVIN_WINEPREFIX} WINEDEBUG=-all
-      WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=C.UTF-8 ${KORAVIN_WINE})
+      WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d LC_ALL=C.UTF-8 ${KORAVIN_WINE})
 endif()

@@ -20,7 +20,9 @@ cmake --build "$build" -j"$jobs"
 # window manager on the virtual display.
 export WINEPREFIX
 WINEPREFIX=$(sed -n 's/^KORAVIN_WINEPREFIX:PATH=//p' "$build/CMakeCache.txt")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+# No .NET or HTML engine to install, and no menu entries or icons written into the user's
+# home (winemenubuilder): the prefix is for tests only.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d" LC_ALL=C.UTF-8
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the wine prefix $WINEPREFIX" >&2
   wineboot -i >/dev/null 2>&1

@@ -14,7 +14,9 @@ fi
 cmake --build "$build" -j2 --target koravin-screenshot >/dev/null
 export WINEPREFIX
 WINEPREFIX=$(sed -n 's/^KORAVIN_WINEPREFIX:PATH=//p' "$build/CMakeCache.txt")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+# No .NET or HTML engine to install, and no menu entries or icons written into the user's
+# home (winemenubuilder): the prefix is for tests only.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d" LC_ALL=C.UTF-8
 # The symbols of the caption's buttons come from the Marlett font (else a plain "r" stands
 # for the close button); the prefix has no fonts of its own.
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"

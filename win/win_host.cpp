@@ -1,5 +1,7 @@
 #include "win/win_host.h"
 
+#include <algorithm>
+
 #include "platform/file_path.h"
 #include "platform/text_encoding.h"
 
@@ -19,6 +21,63 @@ UINT IconStyle(MessageIcon icon) {
   return MB_ICONINFORMATION;
 }
 
+// A message box centres itself on the screen, wherever its owner stands. While one is being
+// opened, a hook of this thread moves it over the middle of its owner when it is first
+// activated (kept on the owner's monitor), so that it opens over the window it is about.
+class BoxOverOwner {
+ public:
+  explicit BoxOverOwner(HWND owner) : owner_(owner), outer_(current_) {
+    if (owner_ == nullptr) return;
+    hook_ = ::SetWindowsHookExW(WH_CBT, &BoxOverOwner::OnCbt, nullptr, ::GetCurrentThreadId());
+    current_ = this;
+  }
+  ~BoxOverOwner() {
+    if (hook_ != nullptr) ::UnhookWindowsHookEx(hook_);
+    current_ = outer_;
+  }
+  BoxOverOwner(const BoxOverOwner&) = delete;
+  BoxOverOwner& operator=(const BoxOverOwner&) = delete;
+
+ private:
+  static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam) {
+    BoxOverOwner* self = current_;
+    if (self != nullptr && self->hook_ != nullptr && code == HCBT_ACTIVATE) {
+      // The first window activated after the call is the box.
+      HHOOK hook = self->hook_;
+      self->hook_ = nullptr;
+      ::UnhookWindowsHookEx(hook);
+      self->MoveOverOwner(reinterpret_cast<HWND>(wParam));
+      return 0;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  void MoveOverOwner(HWND box) const {
+    RECT boxRect;
+    RECT ownerRect;
+    if (!::GetWindowRect(box, &boxRect) || !::GetWindowRect(owner_, &ownerRect)) return;
+    const LONG width = boxRect.right - boxRect.left;
+    const LONG height = boxRect.bottom - boxRect.top;
+    LONG x = (ownerRect.left + ownerRect.right - width) / 2;
+    LONG y = (ownerRect.top + ownerRect.bottom - height) / 2;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      const RECT& work = monitor.rcWork;
+      x = std::max(work.left, std::min(x, work.right - width));
+      y = std::max(work.top, std::min(y, work.bottom - height));
+    }
+    ::SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  HWND owner_;
+  HHOOK hook_ = nullptr;
+  BoxOverOwner* outer_;
+  static thread_local BoxOverOwner* current_;
+};
+
+thread_local BoxOverOwner* BoxOverOwner::current_ = nullptr;
+
 }  // namespace
 
 std::wstring WideFromWindows1250(std::string_view text) {
@@ -29,6 +88,7 @@ void ShowMessageBox(HWND owner, std::string_view caption, std::string_view text,
                     MessageIcon icon) {
   const std::wstring wideCaption = WideFromWindows1250(caption);
   const std::wstring wideText = WideFromWindows1250(text);
+  const BoxOverOwner place(owner);
   ::MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), MB_OK | IconStyle(icon));
 }
 

@@ -12,8 +12,8 @@
 
 namespace koravin::win {
 
-// A modal box with the one OK button, owned by `owner` (none: an application box). Caption
-// and text are Windows-1250.
+// A modal box with the one OK button, owned by `owner` (none: an application box) and
+// opened over the middle of it. Caption and text are Windows-1250.
 void ShowMessageBox(HWND owner, std::string_view caption, std::string_view text,
                     MessageIcon icon);
 

@@ -1,6 +1,6 @@
 ; The setup program of KORAVIN for 64-bit Windows: both programs into Program Files, a
 ; Start-menu entry for the dialog, an uninstaller registered with Windows. /S installs and
-; uninstalls without a question.
+; uninstalls without a question. It speaks Slovenian, as the programs do.
 ;   makensis -DVERSION=1.0.0.1 -DSTAGE=<folder with the files> -DOUTFILE=<setup.exe> koravin.nsi
 Unicode true
 Target amd64-unicode
@@ -12,6 +12,9 @@ RequestExecutionLevel admin
 
 !define PRODUCT "KORAVIN"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KORAVIN"
+!define DESCRIPTION "Transformacije koordinat med slovenskimi realizacijami ETRS89 (D96-17, D17) in realizacijami ITRS; koordinate ETRS89 X, Y, Z, φ, λ, h ali D96/TM e, n, višine elipsoidne ali normalne SVS2010"
+
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\Slovenian.nlf"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -21,11 +24,15 @@ ShowInstDetails show
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}"
-VIAddVersionKey "ProductName" "${PRODUCT}"
-VIAddVersionKey "FileDescription" "${PRODUCT} setup"
-VIAddVersionKey "FileVersion" "${VERSION}"
-VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "Copyright 2026 the KORAVIN team"
+VIAddVersionKey /LANG=${LANG_SLOVENIAN} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_SLOVENIAN} "FileDescription" "Namestitev programa ${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_SLOVENIAN} "Comments" "${DESCRIPTION}"
+VIAddVersionKey /LANG=${LANG_SLOVENIAN} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SLOVENIAN} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SLOVENIAN} "LegalCopyright" "Copyright 2026 the KORAVIN team"
+
+; The page that asks for the folder says what is installed.
+DirText "${PRODUCT}: ${DESCRIPTION}.$\r$\n$\r$\nIzberite mapo, v katero naj se program namesti."
 
 Page directory
 Page instfiles
@@ -55,6 +62,7 @@ Section "KORAVIN"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Comments" "${DESCRIPTION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\koravin.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'

@@ -90,7 +90,15 @@ struct SeenBox {
   std::string text;
   HICON icon = nullptr;
   int buttons = 0;
+  POINT middle{};       // of the box
+  POINT ownerMiddle{};  // of its owner
 };
+
+POINT MiddleOf(HWND window) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
+  return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
 
 BOOL CALLBACK LookAtChild(HWND child, LPARAM data) {
   auto* box = reinterpret_cast<SeenBox*>(data);
@@ -114,6 +122,8 @@ SeenBox WatchMessageBox(const std::string& caption, const std::function<void()>&
     if (shown == nullptr) return;
     box.seen = true;
     box.owner = ::GetWindow(shown, GW_OWNER);
+    box.middle = MiddleOf(shown);
+    box.ownerMiddle = MiddleOf(box.owner);
     box.caption = WindowText(shown);
     ::EnumChildWindows(shown, &LookAtChild, reinterpret_cast<LPARAM>(&box));
     ::PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -121,11 +131,20 @@ SeenBox WatchMessageBox(const std::string& caption, const std::function<void()>&
   return box;
 }
 
+// A box opens over the middle of its owner, not in the middle of the screen (the dialog
+// stands in the screen's corner, and the box is smaller than the dialog).
+void ExpectOverItsOwner(const SeenBox& box) {
+  EXPECT_NEAR(box.middle.x, box.ownerMiddle.x, 1);
+  EXPECT_NEAR(box.middle.y, box.ownerMiddle.y, 1);
+}
+
 TEST_F(WinDialogTest, RealMessageBoxesBelongToTheirWindowWithCaptionIconAndOneButton) {
   Open(/*realHost=*/true);
+  ::SetWindowPos(window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   const SeenBox box = WatchMessageBox(" Napaka", [&] { Click(kIdOk); });
   ASSERT_TRUE(box.seen);
   EXPECT_EQ(box.owner, window());
+  ExpectOverItsOwner(box);
   EXPECT_EQ(box.caption, " Napaka");
   EXPECT_EQ(box.text, "Izberi datoteko za transformacijo!   ");
   EXPECT_EQ(box.icon, ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_ERROR)));
