@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds KORAVIN and runs every test. Installs what a fresh Debian machine lacks.
 # Shows the build's progress briefly, then the tests: on a terminal one line that moves on,
-# elsewhere only what failed (with its output) and ctest's summary.
+# elsewhere only what failed (with its output) and ctest's summary, each line as it comes.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-packages.sh
