@@ -61,6 +61,10 @@ constexpr std::string_view kVelocitiesWithXyz =
 constexpr std::string_view kFormWithD17 =
     "Koordinate D96/TM in normalne višine SVS2010 so določene le v realizaciji D96-17.   \n"
     "Izberi realizacijo D96-17 ali drugo obliko koordinat oziroma višin ETRS89!   ";
+constexpr std::string_view kFormWithSinex =
+    "SINEX-datoteka vsebuje le geocentrične koordinate X, Y, Z.   \n"
+    "Izberi geocentrične koordinate ETRS89 ali drug format vhodne datoteke!   ";
+
 constexpr std::string_view kFormWithCrd =
     "Bernese CRD-datoteka vsebuje le geocentrične koordinate X, Y, Z.   \n"
     "Izberi geocentrične koordinate ETRS89 ali drug format vhodne datoteke!   ";
@@ -108,6 +112,7 @@ std::optional<std::string_view> ValidateRunSettings(const RunSettings& settings,
         form.coordinates == EtrsCoordinates::Tm || form.height == EtrsHeight::Svs2010;
     if (national && settings.etrsRealization != EtrsRealization::D96_17) return kFormWithD17;
     if (settings.inputKind == InputKind::Crd) return kFormWithCrd;
+    if (settings.inputKind == InputKind::Sinex) return kFormWithSinex;
   }
   return std::nullopt;
 }

@@ -7,7 +7,7 @@
 
 namespace koravin {
 
-enum class InputKind : std::int32_t { None = 0, Csv = 1, Txt = 2, Xyz = 3, Crd = 4 };
+enum class InputKind : std::int32_t { None = 0, Csv = 1, Txt = 2, Xyz = 3, Crd = 4, Sinex = 5 };
 
 // The user's choices, written by the option buttons and the file choice, read by the run.
 struct RunSettings {

@@ -13,6 +13,7 @@ InputKind KindFromFileName(std::string_view upperName) {
   if (extension == ".TXT" || extension == ".PRN") return InputKind::Txt;
   if (extension == ".XYZ" || extension == ".ASC") return InputKind::Xyz;
   if (extension == ".CRD") return InputKind::Crd;
+  if (extension == ".SNX") return InputKind::Sinex;
   return InputKind::None;
 }
 

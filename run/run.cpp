@@ -60,6 +60,8 @@ KindEnd ProcessKind(RunContext& context) {
       return ProcessXyzFile(context);
     case InputKind::Crd:
       return ProcessCrdFile(context);
+    case InputKind::Sinex:
+      return ProcessSinexFile(context);
     case InputKind::None:
       break;
   }

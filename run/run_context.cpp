@@ -127,6 +127,9 @@ RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suff
     case InputKind::Crd:
       extension = ".CRD";
       break;
+    case InputKind::Sinex:
+      extension = ".SNX";
+      break;
     case InputKind::None:
       break;
   }
@@ -505,7 +508,20 @@ void RunContext::ShowCannotRead(std::string_view displayName) {
   ShowError(InputRefusal(InputFileState::Unreadable, displayName));
 }
 
-bool RunContext::HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {
+TransformRequest RunContext::Request(double epoch) const {
+  const RunSettings& settings = session.settings;
+  TransformRequest request;
+  request.etrs = settings.etrsRealization;
+  request.itrs = settings.itrsRealization;
+  request.direction = settings.direction;
+  request.referenceEpoch = D17Epoch;
+  request.epoch = epoch;
+  request.velocitySource = settings.velocitySource;
+  return request;
+}
+
+bool RunContext::HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
+                               double epoch) {
   ++counters.pointCount;
   // Both checks are made so that a point failing both is listed twice, position first.
   request_.point = point;
@@ -514,13 +530,9 @@ bool RunContext::HandlePoint(PointState& point, bool testVelocities, const Outsi
                             : GeocentricFromForm(inputForm_, point, request_.point);
   const bool velocityPlausible = !testVelocities || IsVelocityPlausible(point);
   if (positionInside && velocityPlausible) {
-    const RunSettings& settings = session.settings;
-    request_.etrs = settings.etrsRealization;
-    request_.itrs = settings.itrsRealization;
-    request_.direction = settings.direction;
-    request_.referenceEpoch = D17Epoch;
-    request_.epoch = session.time.epoch;
-    request_.velocitySource = settings.velocitySource;
+    const PointState position = request_.point;
+    request_ = Request(epoch);
+    request_.point = position;
     PointState result = TransformPoint(request_);
     if (outputForm_.IsGeocentric() || FormFromGeocentric(outputForm_, result)) {
       point = result;

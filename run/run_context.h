@@ -173,7 +173,14 @@ class RunContext {
   // D96/TM form where that form has no point (SVS2010 outside the grid, D96/TM beyond its
   // zone) lies outside the domain, and so does a transformed point whose output form has
   // no value there: it keeps the values read.
-  bool HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts);
+  bool HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {
+    return HandlePointAt(point, testVelocities, texts, session.time.epoch);
+  }
+  // The same for a point whose time of determination is its own `epoch` (decimal year).
+  bool HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
+                     double epoch);
+  // The chain's request for a point of this run at `epoch`.
+  TransformRequest Request(double epoch) const;
   // How a point's position is written once HandlePoint has said whether it was transformed:
   // in the output's form, or as read in the input's form; with the run's decimal mark.
   PositionNotation Notation(bool transformed) const {
@@ -222,5 +229,6 @@ KindEnd ProcessCsvFile(RunContext& context);
 KindEnd ProcessTxtFile(RunContext& context);
 KindEnd ProcessXyzFile(RunContext& context);
 KindEnd ProcessCrdFile(RunContext& context);
+KindEnd ProcessSinexFile(RunContext& context);
 
 }  // namespace koravin
