@@ -136,12 +136,12 @@ constexpr const char* kHelp =
     "                   [--velocities zero|file] [--etrs-coordinates xyz|geographic|tm]\n"
     "                   [--etrs-height ellipsoidal|svs2010] [--output-dir DIR]\n"
     "                   [--wait SECONDS] [--quiet] INPUT...\n"
-    "       koravin-cli [OPTIONS] --kind xyz|asc|csv|txt [--report FILE] -\n"
+    "       koravin-cli [OPTIONS] --kind xyz|asc|csv|txt|snx [--report FILE] -\n"
     "       koravin-cli --help | --version\n"
     "\n"
     "Transforms files of geocentric coordinates between an ETRS89 realization of Slovenia\n"
     "(D96-17, D17) and an ITRS realization (ITRF2000, ITRF2005, ITRF2008, ITRF2014,\n"
-    "ITRF2020). Each INPUT (.csv, .txt, .prn, .xyz, .asc or .crd) is a run of its own, in\n"
+    "ITRF2020). Each INPUT (.csv, .txt, .prn, .xyz, .asc, .crd or .snx) is a run of its own, in\n"
     "the order given, with the same settings; its output and its report (.rep) are written\n"
     "beside it or in the folder DIR. Notices go to standard output, warnings and errors\n"
     "to standard error; with several INPUTs every message begins with its INPUT. The date\n"
@@ -167,7 +167,8 @@ constexpr const char* kHelp =
     "  --etrs-coordinates xyz|geographic|tm\n"
     "                          the ETRS89 coordinates: X, Y, Z (default); latitude,\n"
     "                          longitude in degrees and a height; or D96/TM e, n and a\n"
-    "                          height (D96-17 only); not for a Bernese CRD file\n"
+    "                          height (D96-17 only); not for a Bernese CRD file or a\n"
+    "                          SINEX file\n"
     "  --etrs-height ellipsoidal|svs2010\n"
     "                          the height beside geographic or tm coordinates: h on GRS80\n"
     "                          (default) or the SVS2010 normal height H = h - N (D96-17\n"
@@ -175,7 +176,8 @@ constexpr const char* kHelp =
     "                          45-47 deg N, is copied and listed in the report)\n"
     "  -o, --output-dir DIR    write the outputs and reports to DIR, an existing folder,\n"
     "                          under the same names\n"
-    "  --kind xyz|asc|csv|txt  the file kind of standard input (default xyz); a Bernese\n"
+    "  --kind xyz|asc|csv|txt|snx\n"
+    "                          the file kind of standard input (default xyz); a Bernese\n"
     "                          CRD file needs its VEL file and is not read from a pipe\n"
     "  --report FILE           write the report of standard input's run to FILE (not\n"
     "                          the file of standard input or of standard output)\n"
@@ -236,8 +238,9 @@ void ParseStreamAndFolder(Request& request, std::string kind, bool kindGiven, bo
       throw UsageError("--kind crd: a Bernese CRD file needs its VEL file beside it and cannot "
                        "be read from standard input");
     }
-    if (kindGiven && kind != "xyz" && kind != "asc" && kind != "csv" && kind != "txt") {
-      throw UsageError("--kind takes xyz, asc, csv or txt, not " + kind);
+    if (kindGiven && kind != "xyz" && kind != "asc" && kind != "csv" && kind != "txt" &&
+        kind != "snx") {
+      throw UsageError("--kind takes xyz, asc, csv, txt or snx, not " + kind);
     }
     if (kindGiven) request.streamExtension = "." + kind;
   }

@@ -15,7 +15,7 @@ const std::string& FormatsHelpText() {
   static const std::string text = [] {
     // One entry per line of the box; the lines are joined by single line feeds, with
     // none after the last.
-    static constexpr std::array<const char*, 27> kLines = {
+    static constexpr std::array<const char*, 30> kLines = {
         "CRD-datoteke (koordinate v formatu Bernese)",
         "Glavi datoteke sledi seznam koordinat, kjer vsaka točka zaseda eno vrstico in je podana z zaporedno številko, štirimestnim in devetmestnim imenom/oznako, X-, Y- in Z-koordinato (v tem vrstnem redu) ter morebitno zastavico (flag). Glava datoteke (napovedne vrstice) in seznam koordinat točk sta formatirana (s predpisanim številom mest za vsak podatek/atribut).",
         "",
@@ -44,6 +44,9 @@ const std::string& FormatsHelpText() {
         "     GSR1 464687.0260 101022.8094 305.9357 \"Ljubljana\"",
         "     KOPE 400809.2667 46105.0781 15.4405 \"Koper\"",
         "     . . .",
+        "",
+        "SINEX-datoteke (SINEX 2.0x, npr. rešitve EPN, IGS in Bernese ADDNEQ2)",
+        "Koordinate (STAX, STAY, STAZ) in hitrosti (VELX, VELY, VELZ) postaj v bloku SOLUTION/ESTIMATE se transformirajo kot točke, njihova kovariančna matrika (SOLUTION/MATRIX_ESTIMATE: COVA, CORR ali INFO) pa z linearnim delom transformacije (C' = J C J^T). Epoha koordinat iz ITRS je REF_EPOCH vsake rešitve. Vsi drugi bloki in parametri se prepišejo nespremenjeni. Stisnjene datoteke (gzip, compress) je treba najprej razpakirati.",
     };
     std::string utf8;
     for (std::size_t i = 0; i < kLines.size(); ++i) {
@@ -70,20 +73,25 @@ const std::string& SocketsFailedText() {
 }
 
 const char* FileFilterFor(InputKind lastInputKind) {
-  // The kind of the last accepted file first, then CRD, then the rest as CSV, TXT, XYZ.
+  // The kind of the last accepted file first, then CRD, then the rest as CSV, TXT, XYZ,
+  // SINEX.
   switch (lastInputKind) {
+    case InputKind::Sinex:
+      return "SINEX-datoteke (*.snx)|*.snx|CRD-datoteke (*.crd)|*.crd|CSV-datoteke (*.csv)|"
+             "*.csv|TXT-datoteke (*.txt,*.prn)|*.txt;*.prn|XYZ-datoteke (*.xyz,*.asc)|"
+             "*.xyz;*.asc||";
     case InputKind::Csv:
       return "CSV-datoteke (*.csv)|*.csv|CRD-datoteke (*.crd)|*.crd|TXT-datoteke (*.txt,*.prn)|"
-             "*.txt;*.prn|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc||";
+             "*.txt;*.prn|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc|SINEX-datoteke (*.snx)|*.snx||";
     case InputKind::Txt:
       return "TXT-datoteke (*.txt,*.prn)|*.txt;*.prn|CRD-datoteke (*.crd)|*.crd|CSV-datoteke "
-             "(*.csv)|*.csv|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc||";
+             "(*.csv)|*.csv|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc|SINEX-datoteke (*.snx)|*.snx||";
     case InputKind::Xyz:
       return "XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc|CRD-datoteke (*.crd)|*.crd|CSV-datoteke "
-             "(*.csv)|*.csv|TXT-datoteke (*.txt,*.prn)|*.txt;*.prn||";
+             "(*.csv)|*.csv|TXT-datoteke (*.txt,*.prn)|*.txt;*.prn|SINEX-datoteke (*.snx)|*.snx||";
     default:
       return "CRD-datoteke (*.crd)|*.crd|CSV-datoteke (*.csv)|*.csv|TXT-datoteke (*.txt,*.prn)|"
-             "*.txt;*.prn|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc||";
+             "*.txt;*.prn|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc|SINEX-datoteke (*.snx)|*.snx||";
   }
 }
 

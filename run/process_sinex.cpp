@@ -128,7 +128,7 @@ std::optional<Fault> GroupParameters(ParameterSet& set) {
     if (p.parsed.unit != unit) {
       return Fault{"Enota parametra " + std::string(p.parsed.type) + " postaje " +
                        Name(p.parsed) + " je " + std::string(p.parsed.unit) + " namesto " +
-                       std::string(unit) + " (mešane enote).",
+                       std::string(unit) + KORAVIN_TEXT(" (mešane enote)."),
                    p.lineNumber};
     }
     const std::int32_t first = group.members[0] >= 0 ? group.members[0] : -1;
@@ -359,7 +359,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
         if (fault != SinexLineFault::None) return Fault{LineFaultText(fault), number};
         switch (matrix->Add(parsed)) {
           case SinexMatrixFault::IndexBeyond:
-            return Fault{"Indeks elementa matrike presega število parametrov.", number};
+            return Fault{KORAVIN_TEXT("Indeks elementa matrike presega število parametrov."), number};
           case SinexMatrixFault::GivenTwice:
             return Fault{"Element matrike je podan dvakrat.", number};
           default:
@@ -375,7 +375,9 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
   if (block != Block::None) {
     return Fault{"Blok +" + blockName + KORAVIN_TEXT(" ni zaključen."), blockLine};
   }
-  if (!ended) return Fault{"Datoteka se ne konča z vrstico %ENDSNX.", input.LineNumber()};
+  if (!ended) {
+    return Fault{KORAVIN_TEXT("Datoteka se ne konča z vrstico %ENDSNX."), input.LineNumber()};
+  }
   return std::nullopt;
 }
 
@@ -632,6 +634,12 @@ void SinexRun::WriteFile(LineReader& input) {
       block = Block::None;
       output.Write(out);
       continue;
+    }
+    if (block == Block::None && line.substr(0, 7) == "%ENDSNX") {
+      out.append(line);
+      out += "\r\n";
+      output.Write(out);
+      break;  // what follows the end is no part of the file
     }
     const bool commentLine = line.empty() || line[0] == '*';
     switch (commentLine ? Block::None : block) {

@@ -52,6 +52,7 @@ TEST_F(DialogTest, TheFilterOfTheLastAcceptedKindComesFirst) {
       {"c.crd", crdFirst},
       {"d.prn", "TXT-datoteke (*.txt *.prn)"},
       {"e.asc", "XYZ-datoteke (*.xyz *.asc)"},
+      {"f.snx", "SINEX-datoteke (*.snx)"},
   };
   files.answer.clear();
   Click(kIdFile);

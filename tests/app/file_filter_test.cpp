@@ -13,16 +13,18 @@ TEST(FileFilter, LastAcceptedKindComesFirstThenCrd) {
   const QString csv = QStringLiteral("CSV-datoteke (*.csv)");
   const QString txt = QStringLiteral("TXT-datoteke (*.txt *.prn)");
   const QString xyz = QStringLiteral("XYZ-datoteke (*.xyz *.asc)");
+  const QString snx = QStringLiteral("SINEX-datoteke (*.snx)");
   struct Case {
     InputKind last;
     QStringList expected;
   };
   const Case cases[] = {
-      {InputKind::None, {crd, csv, txt, xyz}},
-      {InputKind::Csv, {csv, crd, txt, xyz}},
-      {InputKind::Txt, {txt, crd, csv, xyz}},
-      {InputKind::Xyz, {xyz, crd, csv, txt}},
-      {InputKind::Crd, {crd, csv, txt, xyz}},
+      {InputKind::None, {crd, csv, txt, xyz, snx}},
+      {InputKind::Csv, {csv, crd, txt, xyz, snx}},
+      {InputKind::Txt, {txt, crd, csv, xyz, snx}},
+      {InputKind::Xyz, {xyz, crd, csv, txt, snx}},
+      {InputKind::Crd, {crd, csv, txt, xyz, snx}},
+      {InputKind::Sinex, {snx, crd, csv, txt, xyz}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FilterToQt(dialog::FileFilterFor(c.last)), c.expected)

@@ -35,7 +35,7 @@ TEST_F(DialogTest, FormatHelpShowsItsLines) {
   EXPECT_EQ(host.messages[0].icon, MessageIcon::Information);
 
   const std::vector<std::string> lines = Lines(host.messages[0].text);
-  ASSERT_EQ(lines.size(), 27u);  // and so no line feed after the last line
+  ASSERT_EQ(lines.size(), 30u);  // and so no line feed after the last line
   EXPECT_EQ(lines[0], W("CRD-datoteke (koordinate v formatu Bernese)"));
   EXPECT_EQ(lines[3], W("CSV-datoteke (MS DOS, ločeno z vejico ali s podpičjem)"));
   EXPECT_EQ(lines[5], W("     Oznaka točke,X,Y,Z,Lokacija točke"));
@@ -53,7 +53,8 @@ TEST_F(DialogTest, FormatHelpShowsItsLines) {
     EXPECT_NE(lines[23].find(W(told)), std::string::npos) << told;
   }
   EXPECT_EQ(lines[24], W("     GSR1 464687.0260 101022.8094 305.9357 \"Ljubljana\""));
-  for (const int empty : {3, 10, 16, 22}) EXPECT_EQ(lines[empty - 1], "") << empty;
+  for (const int empty : {3, 10, 16, 22, 28}) EXPECT_EQ(lines[empty - 1], "") << empty;
+  EXPECT_EQ(lines[28], W("SINEX-datoteke (SINEX 2.0x, npr. rešitve EPN, IGS in Bernese ADDNEQ2)"));
   for (const int indented : {6, 7, 8, 9, 13, 14, 15, 19, 20, 21, 25, 26, 27}) {
     EXPECT_EQ(lines[indented - 1].rfind("     ", 0), 0u) << indented;
     EXPECT_NE(lines[indented - 1][5], ' ') << indented;

@@ -191,12 +191,14 @@ TEST_F(ModelTest, TheFilterOfTheLastAcceptedKindComesFirst) {
       {"c.crd", "CRD-datoteke (*.crd)|*.crd|CSV"},
       {"d.prn", "TXT-datoteke (*.txt,*.prn)|*.txt;*.prn|CRD-datoteke (*.crd)|*.crd|CSV"},
       {"e.asc", "XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc|CRD-datoteke (*.crd)|*.crd|CSV"},
+      {"f.SNX", "SINEX-datoteke (*.snx)|*.snx|CRD-datoteke (*.crd)|*.crd|CSV"},
   };
   files.answer.clear();
   model->OnBnClickedFile();
   EXPECT_EQ(files.lastFilter,
             "CRD-datoteke (*.crd)|*.crd|CSV-datoteke (*.csv)|*.csv|TXT-datoteke (*.txt,*.prn)|"
-            "*.txt;*.prn|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc||");  // first use after start
+            "*.txt;*.prn|XYZ-datoteke (*.xyz,*.asc)|*.xyz;*.asc|SINEX-datoteke (*.snx)|"
+            "*.snx||");  // first use after start
   EXPECT_EQ(files.lastTitle, " Izbor datoteke");
   for (const Step& step : steps) {
     SCOPED_TRACE(step.chosen);

@@ -20,7 +20,8 @@ TEST(FileChoice, KindFollowsTheLastFourCharactersOfTheUpperCaseName) {
       {"A.XYZ", InputKind::Xyz},      {"A.ASC", InputKind::Xyz},     {"A.CRD", InputKind::Crd},
       {".XYZ", InputKind::Xyz},       {"A.VEL", InputKind::None},    {"A.DAT", InputKind::None},
       {"TOCKE", InputKind::None},     {"A.CSV.BAK", InputKind::None}, {"XYZ", InputKind::None},
-      {"", InputKind::None},          {"A.XYZ ", InputKind::None},
+      {"", InputKind::None},          {"A.XYZ ", InputKind::None},  {"EPN.SNX", InputKind::Sinex},
+      {"EPN.SNX.GZ", InputKind::None},
   };
   for (const KindCase& c : cases) {
     EXPECT_EQ(KindFromFileName(c.name), c.kind) << c.name;
