@@ -266,13 +266,69 @@ constexpr Kind kKinds[] = {
     {"vel", WriteVelHeader, WriteVelLine},
 };
 
+// A SINEX of COUNT station solutions with velocities (ITRF2014 at 2021:182:43200) and their
+// full lower COVA matrix: 6 COUNT parameters, 18 COUNT^2 + 3 COUNT values. Variances of
+// 1 mm^2 and 0.01 mm^2/yr^2, small covariances of a fixed sequence.
+bool WriteSinex(std::FILE* file, unsigned long long count) {
+  std::string buffer;
+  const unsigned long long n = 6 * count;
+  char line[128];
+  std::snprintf(line, sizeof line,
+                "%%=SNX 2.02 KOR 21:182:43200 KOR 21:001:00000 21:365:00000 P %05llu 2 S V\n",
+                n % 100000);
+  buffer += line;
+  buffer += "+FILE/REFERENCE\n DESCRIPTION        generated for the benchmark\n"
+            " SOFTWARE           generate_input\n-FILE/REFERENCE\n"
+            "+FILE/COMMENT\n REFERENCE FRAME ITRF2014\n-FILE/COMMENT\n+SOLUTION/ESTIMATE\n";
+  Sequence positions(20211001);
+  Sequence velocities(19950722);
+  static const char* kTypes[] = {"STAX", "STAY", "STAZ", "VELX", "VELY", "VELZ"};
+  for (unsigned long long s = 0; s < count; ++s) {
+    const Geodetic g = NextGeodetic(positions);
+    const Cartesian x = FromGeodetic(g.latitude, g.longitude, g.height);
+    const Cartesian v = NextVelocity(velocities);
+    const double values[6] = {x.X, x.Y, x.Z, v.X, v.Y, v.Z};
+    for (int k = 0; k < 6; ++k) {
+      std::snprintf(line, sizeof line,
+                    " %5llu %-6s %04llu  A    1 21:182:43200 %-4s 2 %21.14E %11.5E\n",
+                    (6 * s + static_cast<unsigned long long>(k) + 1) % 100000, kTypes[k],
+                    s % 10000, k < 3 ? "m" : "m/y", values[k], k < 3 ? 1e-3 : 1e-4);
+      buffer += line;
+    }
+  }
+  buffer += "-SOLUTION/ESTIMATE\n+SOLUTION/MATRIX_ESTIMATE L COVA\n";
+  Sequence covariances(20160930);
+  bool ok = true;
+  for (unsigned long long r = 0; r < n; ++r) {
+    for (unsigned long long c = 0; c <= r; c += 3) {
+      int written = std::snprintf(line, sizeof line, " %5llu %5llu", (r + 1) % 100000,
+                                  (c + 1) % 100000);
+      for (unsigned long long k = c; k <= r && k < c + 3; ++k) {
+        const double value = k == r ? (r % 6 < 3 ? 1e-6 : 1e-8)
+                                    : (covariances.Next() - 0.5) * 1e-12;
+        written += std::snprintf(line + written, sizeof line - written, " %21.14E", value);
+      }
+      buffer.append(line, static_cast<std::size_t>(written));
+      buffer += '\n';
+    }
+    if (buffer.size() > (1 << 20)) {
+      ok = ok && std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
+      buffer.clear();
+    }
+  }
+  buffer += "-SOLUTION/MATRIX_ESTIMATE L COVA\n%ENDSNX\n";
+  ok = ok && std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
+  return ok;
+}
+
 int Usage() {
   std::fputs(
       "usage: generate_input KIND COUNT OUTPUT\n"
       "  KIND: xyz, csv, csv-vel (with VX, VY, VZ), txt, txt-vel, crd, vel\n"
       "        xyz-geo (latitude, longitude, h), xyz-tm (D96/TM e, n, h),\n"
       "        xyz-tm-svs2010 (e, n, SVS2010 H), txt-tm-svs2010 (name e n H attribute)\n"
-      "  crd and vel of one COUNT name the same stations line by line\n",
+      "  crd and vel of one COUNT name the same stations line by line\n"
+      "        snx (COUNT station solutions with velocities and a full COVA matrix)\n",
       stderr);
   return 2;
 }
@@ -287,12 +343,21 @@ int main(int argc, char** argv) {
   }
   char* end = nullptr;
   const unsigned long long count = std::strtoull(argv[2], &end, 10);
-  if (kind == nullptr || end == argv[2] || *end != '\0') return Usage();
+  const bool sinex = std::string_view(argv[1]) == "snx";
+  if ((kind == nullptr && !sinex) || end == argv[2] || *end != '\0') return Usage();
 
   std::FILE* file = std::fopen(argv[3], "wb");
   if (file == nullptr) {
     std::fprintf(stderr, "generate_input: cannot create %s\n", argv[3]);
     return 1;
+  }
+  if (sinex) {
+    const bool written = WriteSinex(file, count);
+    if (std::fclose(file) != 0 || !written) {
+      std::fprintf(stderr, "generate_input: cannot write %s\n", argv[3]);
+      return 1;
+    }
+    return 0;
   }
   std::string buffer;
   buffer.reserve(1 << 20);

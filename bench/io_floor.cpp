@@ -25,6 +25,7 @@
 #include "files/line_reader.h"
 #include "files/number_text.h"
 #include "files/output_file.h"
+#include "files/sinex_format.h"
 #include "files/text_line.h"
 
 namespace koravin {
@@ -36,7 +37,7 @@ constexpr std::size_t kMaxWords = 16;                // TXT words kept per line
 
 int Usage() {
   std::fputs(
-      "usage: io_floor xyz|csv|csv-vel|txt|txt-vel INPUT OUTPUT\n"
+      "usage: io_floor xyz|csv|csv-vel|txt|txt-vel|snx INPUT OUTPUT\n"
       "       io_floor crd INPUT.CRD OUTPUT.CRD OUTPUT.VEL\n"
       "       io_floor crd-vel INPUT.CRD INPUT.VEL OUTPUT.CRD OUTPUT.VEL\n",
       stderr);
@@ -183,6 +184,37 @@ bool CrdPass(LineReader& input, LineReader* velocities, OutputFile& crdOutput,
   return Finish(input, crdOutput) && velWritten && velocitiesRead;
 }
 
+// SINEX: every ESTIMATE line read in its columns and written anew in the format's widths,
+// every matrix line read and written with its values, the other lines copied; one reading.
+bool SinexPass(LineReader& input, OutputFile& output) {
+  std::string_view raw;
+  std::string line;
+  bool estimate = false;
+  bool matrix = false;
+  while (input.ReadLine(raw)) {
+    line.clear();
+    if (!raw.empty() && (raw[0] == '+' || raw[0] == '-')) {
+      const bool open = raw[0] == '+';
+      estimate = open && raw.substr(1, 17) == "SOLUTION/ESTIMATE";
+      matrix = open && raw.substr(1, 24) == "SOLUTION/MATRIX_ESTIMATE";
+      line.assign(raw);
+    } else if (estimate && !raw.empty() && raw[0] != '*') {
+      SinexParameterLine p;
+      if (ParseSinexParameterLine(raw, p) != SinexLineFault::None) return false;
+      AppendSinexParameterLine(line, raw, p, p.refEpoch, p.value, p.sigma);
+    } else if (matrix && !raw.empty() && raw[0] != '*') {
+      SinexMatrixLine m;
+      if (ParseSinexMatrixLine(raw, m) != SinexLineFault::None) return false;
+      AppendSinexMatrixLine(line, m.row, m.column, m.values, m.count);
+    } else {
+      line.assign(raw);
+    }
+    line += "\r\n";
+    output.Write(line);
+  }
+  return Finish(input, output);
+}
+
 int Floor(int argc, char** argv) {
   if (argc < 4) return Usage();
   const std::string_view kind = argv[1];
@@ -204,7 +236,7 @@ int Floor(int argc, char** argv) {
   } else {
     if (argc != 4) return Usage();
     if (kind != "xyz" && kind != "csv" && kind != "csv-vel" && kind != "txt" &&
-        kind != "txt-vel") {
+        kind != "txt-vel" && kind != "snx") {
       return Usage();
     }
     if (!input.Open(argv[2]) || !output.Create(argv[3])) {
@@ -217,6 +249,8 @@ int Floor(int argc, char** argv) {
       ok = CsvPass(input, output, kFieldsWithoutVelocities);
     } else if (kind == "csv-vel") {
       ok = CsvPass(input, output, kFieldsWithVelocities);
+    } else if (kind == "snx") {
+      ok = SinexPass(input, output);
     } else if (kind == "txt") {
       ok = TxtPass(input, output, kFieldsWithoutVelocities);
     } else {

@@ -215,6 +215,28 @@ bernese "CRD+VEL, ETRS89 -> ITRS, velocities from VEL" "$work/POSTAJE.CRD" "$wor
 bernese "CRD+VEL, ITRS -> ETRS89, velocities from VEL" "$work/ITRS.CRD" "$work/ITRS.VEL" \
   "$work/ITRS_D96-17" crd-vel "${to_etrs[@]}" "${with_file[@]}"
 
+# SINEX: station solutions with velocities and their full lower COVA matrix (1000 solutions:
+# 6000 parameters, 18 million values), ITRS -> ETRS89, against a floor that reads and writes
+# the same numbers in their columns once; the matrix streams in bands, so the run's peak
+# memory must stay under 64 MiB.
+sinex_stations="${KORAVIN_BENCH_SINEX:-1000}"
+"$generate" snx "$sinex_stations" "$work/RESITEV.SNX"
+row "SINEX + full COVA, ITRS -> ETRS89" "$sinex_stations" 2.0 -- \
+  "$floor" snx "$work/RESITEV.SNX" "$work/FLOOR.SNX" -- \
+  "$cli" "${to_etrs[@]}" "${with_file[@]}" "$work/RESITEV.SNX"
+# The output has the input's lines and the run's line in FILE/COMMENT.
+if [ "$(lines_of "$work/RESITEV_D96-17.SNX")" != "$(($(lines_of "$work/RESITEV.SNX") + 1))" ] ||
+  grep -q 'zunaj' "$work/RESITEV_D96-17.rep"; then
+  echo "run_bench: RESITEV_D96-17.SNX is not the transformed RESITEV.SNX" >&2
+  exit 1
+fi
+if [ "$run_peak" -gt $((64 * 1024)) ]; then
+  echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  MISSED"
+else
+  echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  met"
+fi
+rm -f "$work"/RESITEV* "$work/FLOOR.SNX"
+
 echo "median of $runs runs each; floor and run alternate; memory is peak RSS"
 
 # Peak memory must not grow with the file: one run over ten times the points.

@@ -105,15 +105,6 @@ Matrix6 Itrf2000ToItrfMatrix(const ItrfFactors& f) {
   return m;
 }
 
-FramePair ItrfPairOf(ItrsRealization itrs) {
-  switch (itrs) {
-    case ItrsRealization::Itrf2005: return FramePair::Itrf2005ToItrf2000;
-    case ItrsRealization::Itrf2008: return FramePair::Itrf2008ToItrf2000;
-    case ItrsRealization::Itrf2020: return FramePair::Itrf2020ToItrf2000;
-    default: return FramePair::Itrf2014ToItrf2000;
-  }
-}
-
 struct Steps {
   EtrfFactors etrf;
   ItrfFactors itrf{};

@@ -47,6 +47,17 @@ struct ItrfFactors {
   Vector3 translationRate;          // T-dot, m/yr
 };
 
+// The pair of the step between an ITRS realization and ITRF2000 (ITRF2014's for any code
+// without a step of its own; the chain never takes it there).
+inline FramePair ItrfPairOf(ItrsRealization itrs) {
+  switch (itrs) {
+    case ItrsRealization::Itrf2005: return FramePair::Itrf2005ToItrf2000;
+    case ItrsRealization::Itrf2008: return FramePair::Itrf2008ToItrf2000;
+    case ItrsRealization::Itrf2020: return FramePair::Itrf2020ToItrf2000;
+    default: return FramePair::Itrf2014ToItrf2000;
+  }
+}
+
 const D96Factors& D96FactorsConstant();
 EtrfFactors MakeEtrfFactors(double t);
 ItrfFactors MakeItrfFactors(FramePair pair, double t);

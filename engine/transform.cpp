@@ -37,15 +37,6 @@ const ItrfFactors* ItrfFactorsAtD17Epoch(ItrsRealization itrs) {
   }
 }
 
-FramePair ItrfPairOf(ItrsRealization itrs) {
-  switch (itrs) {
-    case ItrsRealization::Itrf2005: return FramePair::Itrf2005ToItrf2000;
-    case ItrsRealization::Itrf2008: return FramePair::Itrf2008ToItrf2000;
-    case ItrsRealization::Itrf2020: return FramePair::Itrf2020ToItrf2000;
-    default: return FramePair::Itrf2014ToItrf2000;
-  }
-}
-
 // D17 (ETRF2000 at t0) -> chosen ITRF at t, velocities as they stand.
 PointState D17ToItrs(const PointState& point, const ChainFactors& chain, double t0, double t) {
   PointState p = kernel::Etrf2000ToItrf2000(point, *chain.etrf);

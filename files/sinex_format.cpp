@@ -43,19 +43,13 @@ std::string_view Field(std::string_view line, std::size_t first, std::size_t cou
   return line.substr(first, count);
 }
 
-void AppendPadded(std::string& out, std::int32_t value, int width) {
+// The number right-aligned in `width` columns, filled with `fill` (I5 fields: ' ';
+// epochs: '0').
+void AppendPadded(std::string& out, std::int32_t value, int width, char fill = ' ') {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   const int length = static_cast<int>(result.ptr - digits);
-  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
-  out.append(digits, result.ptr);
-}
-
-void AppendZeroPadded(std::string& out, std::int32_t value, int width) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  const int length = static_cast<int>(result.ptr - digits);
-  if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
+  if (length < width) out.append(static_cast<std::size_t>(width - length), fill);
   out.append(digits, result.ptr);
 }
 
@@ -91,14 +85,14 @@ std::optional<SinexEpoch> ParseSinexEpoch(std::string_view text) {
 
 void AppendSinexEpoch(std::string& out, const SinexEpoch& epoch) {
   if (epoch.fourDigitYear) {
-    AppendZeroPadded(out, epoch.year, 4);
+    AppendPadded(out, epoch.year, 4, '0');
   } else {
-    AppendZeroPadded(out, epoch.year % 100, 2);
+    AppendPadded(out, epoch.year % 100, 2, '0');
   }
   out += ':';
-  AppendZeroPadded(out, epoch.dayOfYear, 3);
+  AppendPadded(out, epoch.dayOfYear, 3, '0');
   out += ':';
-  AppendZeroPadded(out, epoch.seconds, 5);
+  AppendPadded(out, epoch.seconds, 5, '0');
 }
 
 std::optional<double> ParseSinexNumber(std::string_view field) {

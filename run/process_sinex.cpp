@@ -4,6 +4,8 @@
 // second reading writes the file anew, its station parameters and their matrices
 // transformed, every other line as it stands.
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,7 +86,6 @@ struct ParameterSet {
   std::vector<SinexEpoch> epochs;
   std::vector<bool> transformed;  // by group
   std::vector<Matrix6> jacobians;  // by group
-  std::vector<double> epochYears;  // by group: the time of determination
 };
 
 // A fault of the file: its text and the line it was found in.
@@ -131,7 +132,6 @@ std::optional<Fault> GroupParameters(ParameterSet& set) {
                        std::string(unit) + KORAVIN_TEXT(" (mešane enote)."),
                    p.lineNumber};
     }
-    const std::int32_t first = group.members[0] >= 0 ? group.members[0] : -1;
     for (int s = 0; s < 6; ++s) {
       const std::int32_t m = group.members[s];
       if (m >= 0 && !(set.parameters[static_cast<std::size_t>(m)]->parsed.refEpoch ==
@@ -141,7 +141,6 @@ std::optional<Fault> GroupParameters(ParameterSet& set) {
                      p.lineNumber};
       }
     }
-    (void)first;
     group.members[slot] = static_cast<std::int32_t>(i);
     set.groups.groupOf[i] = it->second;
     set.groups.slotOf[i] = static_cast<std::int8_t>(slot);
@@ -392,14 +391,28 @@ std::string SourceFrameName(const RunSettings& settings) {
   return settings.etrsRealization == EtrsRealization::D96_17 ? "D96-17" : "D17";
 }
 
+Matrix6 Identity6() {
+  Matrix6 m{};
+  for (int i = 0; i < 6; ++i) m[i][i] = 1.0;
+  return m;
+}
+
+// J of every station solution: identity for one left untransformed.
+std::vector<Matrix6> JacobiansOf(const ParameterSet& set) {
+  std::vector<Matrix6> jacobians = set.jacobians;
+  for (std::size_t g = 0; g < jacobians.size(); ++g) {
+    if (!set.transformed[g]) jacobians[g] = Identity6();
+  }
+  return jacobians;
+}
+
 // The maps of a matrix form: J, or J^-T for INFO.
 SinexGroups MapsFor(const ParameterSet& set, SinexMatrixType type) {
   SinexGroups groups = set.groups;
   for (std::size_t g = 0; g < groups.groups.size(); ++g) {
     SinexGroups::Group& group = groups.groups[g];
     if (!set.transformed[g]) {
-      group.map = Matrix6{};
-      for (int i = 0; i < 6; ++i) group.map[i][i] = 1.0;
+      group.map = Identity6();
     } else if (type == SinexMatrixType::Info) {
       Matrix6 inverse{};
       InvertLeading(set.jacobians[g], group.size, inverse);
@@ -494,7 +507,6 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
     if (!inside) continue;
     set.transformed[g] = true;
     set.jacobians[g] = ChainLinearPart(context_.Request(epoch));
-    set.epochYears.push_back(epoch);
     const double values[6] = {point.X, point.Y, point.Z, point.VX, point.VY, point.VZ};
     const SinexEpoch written =
         fromItrs ? D17SinexEpoch(refEpoch.fourDigitYear)
@@ -507,13 +519,7 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
     }
   }
   // The new standard deviations from the block's first matrix (or its own, without one).
-  std::vector<Matrix6> jacobians = set.jacobians;
-  for (std::size_t g = 0; g < groupCount; ++g) {
-    if (!set.transformed[g]) {
-      jacobians[g] = Matrix6{};
-      for (int i = 0; i < 6; ++i) jacobians[g][i][i] = 1.0;
-    }
-  }
+  const std::vector<Matrix6> jacobians = JacobiansOf(set);
   const SinexMatrixCheck* check = set.matrices.empty() ? nullptr : set.matrices.front().get();
   if (check != nullptr && check->Form().type == SinexMatrixType::Corr) {
     // The standard deviations of a CORR matrix stand on its diagonal.
@@ -601,14 +607,7 @@ void SinexRun::WriteFile(LineReader& input) {
         if (check.Form().type == SinexMatrixType::Corr) {
           oldSigmas = check.Diagonal();
           newSigmas = oldSigmas;
-          std::vector<Matrix6> jacobians = set->jacobians;
-          for (std::size_t g = 0; g < jacobians.size(); ++g) {
-            if (!set->transformed[g]) {
-              jacobians[g] = Matrix6{};
-              for (int i = 0; i < 6; ++i) jacobians[g][i][i] = 1.0;
-            }
-          }
-          NewSigmas(set->groups, jacobians, &check, newSigmas);
+          NewSigmas(set->groups, JacobiansOf(*set), &check, newSigmas);
         }
         maps_ = MapsFor(*set, check.Form().type);
         transformer = std::make_unique<SinexMatrixTransformer>(check, maps_, std::move(oldSigmas),
@@ -750,6 +749,11 @@ KindEnd SinexRun::Run() {
   if (!context_.FormFileNames()) return KindEnd::Stopped;
   context_.ShowCheckingStatus();
   if (!context_.StartMainPass(input)) return context_.StopEnd();
+  if (settings_.direction == Direction::ItrsToEtrs) {
+    // The header's date and epoch are the run's; a SINEX solution holds at its own.
+    context_.report.WriteNote(KORAVIN_TEXT(
+        "Epoha določitve koordinat vsake rešitve je njena REF_EPOCH v vhodni datoteki SINEX."));
+  }
 
   Transform(scan_.estimates, true);
   Transform(scan_.aprioris, false);

@@ -201,6 +201,13 @@ bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationT
   return !file_.Failed();
 }
 
+void Report::WriteNote(std::string_view text) {
+  if (!file_.IsOpen()) return;
+  EndLine();
+  line_ += text;
+  EndLine();
+}
+
 void Report::WriteOutsideHeading(InputKind kind) {
   if (!file_.IsOpen()) return;
   EndLine();

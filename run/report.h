@@ -49,6 +49,8 @@ class Report {
   bool WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                          const RunFileNames& names, const LocalDateTime& now,
                          bool toDevice = false, const Folder* folder = nullptr);
+  // After the header: an empty line and `text` (Windows-1250, one line).
+  void WriteNote(std::string_view text);
   void WriteOutsideHeading(InputKind kind);
   void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
   void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);
