@@ -266,8 +266,7 @@ TEST_F(ModelTest, FormatHelpAndExplanationChangeNothing) {
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(host.messages[0].caption, W(" Podprti formati datotek"));
   EXPECT_EQ(host.messages[0].icon, MessageIcon::Information);
-  EXPECT_EQ(std::count(host.messages[0].text.begin(), host.messages[0].text.end(), '
-'), 29);
+  EXPECT_EQ(std::count(host.messages[0].text.begin(), host.messages[0].text.end(), '\n'), 29);
   EXPECT_EQ(host.messages[1].caption, W(" Pojasnilo"));
   EXPECT_EQ(host.messages[1].text.rfind(W("Program KORAVIN omogoča časovno odvisne"), 0), 0u);
   EXPECT_EQ(host.messages[1].icon, MessageIcon::Information);
