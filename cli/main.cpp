@@ -27,6 +27,7 @@
 #include "run/run_context.h"
 #include "run/run_io.h"
 #include "run/session.h"
+#include "run/setting_names.h"
 
 #ifndef KORAVIN_VERSION
 #define KORAVIN_VERSION "1.0"
@@ -39,25 +40,6 @@ constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 // --wait: nine digits, over 31 years.
 constexpr long long kLongestWait = 999'999'999;
-
-struct Frame {
-  EtrsRealization etrs = EtrsRealization::None;
-  ItrsRealization itrs = ItrsRealization::None;
-};
-
-std::optional<Frame> FrameByName(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
-  if (name == "D96-17") return Frame{EtrsRealization::D96_17, ItrsRealization::None};
-  if (name == "D17") return Frame{EtrsRealization::D17, ItrsRealization::None};
-  for (const ItrsRealization itrs :
-       {ItrsRealization::Itrf2000, ItrsRealization::Itrf2005, ItrsRealization::Itrf2008,
-        ItrsRealization::Itrf2014, ItrsRealization::Itrf2020}) {
-    if (name == ItrsName(itrs)) return Frame{EtrsRealization::None, itrs};
-  }
-  return std::nullopt;
-}
 
 // `count` groups of digits joined by `mark`, each at most as long as the dialog's field
 // (`widths`); the values themselves are checked by the run, as in the dialog.
@@ -96,21 +78,19 @@ EtrsForm EtrsFormByNames(std::string coordinates, std::string height) {
     }
   }
   EtrsForm form;
-  if (coordinates == "geographic") {
-    form.coordinates = EtrsCoordinates::Geographic;
-  } else if (coordinates == "tm") {
-    form.coordinates = EtrsCoordinates::Tm;
-  } else if (coordinates != "xyz") {
+  const std::optional<EtrsCoordinates> named = EtrsCoordinatesByName(coordinates);
+  if (!named) {
     throw UsageError("--etrs-coordinates takes xyz, geographic or tm, not " + Shown(coordinates));
   }
-  if (height == "svs2010") {
-    if (form.IsGeocentric()) {
-      throw UsageError("--etrs-height svs2010 needs --etrs-coordinates geographic or tm");
-    }
-    form.height = EtrsHeight::Svs2010;
-  } else if (height != "ellipsoidal") {
+  form.coordinates = *named;
+  const std::optional<EtrsHeight> namedHeight = EtrsHeightByName(height);
+  if (!namedHeight) {
     throw UsageError("--etrs-height takes ellipsoidal or svs2010, not " + Shown(height));
   }
+  if (*namedHeight == EtrsHeight::Svs2010 && form.IsGeocentric()) {
+    throw UsageError("--etrs-height svs2010 needs --etrs-coordinates geographic or tm");
+  }
+  form.height = *namedHeight;
   return form;
 }
 
@@ -292,32 +272,24 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
 
   app.parse(argc, argv);
 
-  const std::optional<Frame> source = FrameByName(from);
-  const std::optional<Frame> target = FrameByName(to);
+  const std::optional<FrameChoice> source = FrameByName(from);
+  const std::optional<FrameChoice> target = FrameByName(to);
   if (!source) throw UsageError("unknown frame --from " + from);
   if (!target) throw UsageError("unknown frame --to " + to);
-  const bool forward = source->etrs != EtrsRealization::None;
-  if (forward == (target->etrs != EtrsRealization::None)) {
-    throw UsageError("one of --from and --to must be D96-17 or D17 and the other an ITRF");
-  }
 
   Session& session = request.session;
   ApplyStartDefaults(session, today);
   RunSettings& settings = session.settings;
-  settings.direction = forward ? Direction::EtrsToItrs : Direction::ItrsToEtrs;
-  settings.etrsRealization = forward ? source->etrs : target->etrs;
-  settings.itrsRealization = forward ? target->itrs : source->itrs;
+  if (!SetFrames(settings, *source, *target)) {
+    throw UsageError("one of --from and --to must be D96-17 or D17 and the other an ITRF");
+  }
 
   for (char& c : velocities) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
-  if (velocities == "zero") {
-    settings.velocitySource = VelocitySource::ZeroInEtrf2000;
-  } else if (velocities == "file") {
-    settings.velocitySource = VelocitySource::FromFile;
-  } else {
-    throw UsageError("--velocities takes zero or file, not " + velocities);
-  }
+  const std::optional<VelocitySource> velocitySource = VelocitySourceByName(velocities);
+  if (!velocitySource) throw UsageError("--velocities takes zero or file, not " + velocities);
+  settings.velocitySource = *velocitySource;
 
   settings.etrsForm = EtrsFormByNames(etrsCoordinates, etrsHeight);
 
@@ -362,23 +334,6 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
 // An argument error in one line (it may quote an argument: UTF-8), and where to look.
 std::string UsageErrorLine(const char* what) {
   return std::string("koravin-cli: ") + what + "\nTry 'koravin-cli --help'\n";
-}
-
-// The checks of the settings that hold for every input (the frames, the date and time of
-// determination), made once before any run: a refusal is shown once, without an input's
-// name, and no run starts. The checks that depend on an input come with its run.
-bool SettingsAccepted(const Session& session, Host& host) {
-  RunSettings settings = session.settings;
-  // A kind, velocities and a form that no check refuses: only the frames, the date and the
-  // time are judged here, the rest in each run in the dialog's order.
-  settings.inputKind = InputKind::Csv;
-  settings.velocitySource = VelocitySource::ZeroInEtrf2000;
-  settings.etrsForm = EtrsForm{};
-  const std::optional<std::string_view> refusal = ValidateRunSettings(settings, session.time);
-  if (!refusal) return true;
-  // The calendar's messages are UTF-8; the host takes Windows-1250.
-  host.ShowMessage(" Napaka", Utf8ToWindows1250(*refusal), MessageIcon::Error);
-  return false;
 }
 
 // Which date, time and epoch the runs use when --date was not given (a time the settings
@@ -480,15 +435,10 @@ std::string StreamsClash(const Request& request) {
 
 // One input's run from the request's settings and time.
 RunOutcome RunOne(const Request& request, const std::string& input, Host& host) {
-  Session session = request.session;
   RunIo io;
   io.outputFolder = request.outputFolder;
   io.lockWait = request.lockWait;
-  if (!ChooseInputFile(session.settings, input)) {
-    host.ShowMessage(" Napaka", ExtensionRefusedMessage(), MessageIcon::Error);
-    return RunOutcome::Refused;
-  }
-  return RunTransformation(session, host, io);
+  return RunInputFile(request.session, host, input, io);
 }
 
 // The run of standard input to standard output.
@@ -534,7 +484,7 @@ int Run(int argc, char** argv) {
   // Standard output of a pipe carries the transformed lines only.
   ConsoleHost host(request.stream ? stderr : stdout, stderr,
                    !request.quiet && IsTerminal(stderr), request.quiet);
-  if (!SettingsAccepted(request.session, host)) return kExitRefused;
+  if (!CommonSettingsAccepted(request.session, host)) return kExitRefused;
   if (!request.dateGiven) ShowDefaultDateNotice(request.session, host);
   // Interrupted: 128 + the signal, as a shell reports a process ended by it. A signal that
   // comes once a run's set has started taking its names no longer stops that run: it

@@ -6,6 +6,7 @@
 
 #include "calendar/determination_time.h"
 #include "platform/text_encoding.h"
+#include "run/file_choice.h"
 #include "run/run_context.h"
 
 namespace koravin {
@@ -77,7 +78,32 @@ RunOutcome EndInterrupted(RunContext& context) {
   return RunOutcome::Interrupted;
 }
 
-RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io) {
+// Hands a run's counts to its summary however the run ends.
+class SummaryOnExit {
+ public:
+  SummaryOnExit(const RunContext& context, RunSummary* summary)
+      : context_(context), summary_(summary) {}
+  SummaryOnExit(const SummaryOnExit&) = delete;
+  SummaryOnExit& operator=(const SummaryOnExit&) = delete;
+  ~SummaryOnExit() {
+    if (summary_ != nullptr) summary_->counters = context_.counters;
+  }
+  // The files of a completed run.
+  void NoteOutputs() {
+    if (summary_ == nullptr) return;
+    const RunFileNames& names = context_.names;
+    for (const std::string* path : {&names.outputPath, &names.velocityOutputPath,
+                                    &names.reportPath}) {
+      if (!path->empty()) summary_->outputs.push_back(*path);
+    }
+  }
+
+ private:
+  const RunContext& context_;
+  RunSummary* summary_;
+};
+
+RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io, RunSummary* summary) {
   if (const auto refusal = ValidateRunSettings(session.settings, session.time)) {
     // The calendar's messages are UTF-8; the host takes Windows-1250.
     host.ShowMessage(" Napaka", Utf8ToWindows1250(*refusal), MessageIcon::Error);
@@ -85,6 +111,7 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io) {
   }
 
   RunContext context(session, host, io);  // counters 0, decimal mark Point
+  SummaryOnExit summaryOnExit(context, summary);
   context.suffix = MakeTargetSuffix(session.settings);
   ComputeEpoch(session.time);
 
@@ -155,14 +182,16 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io) {
              : " je v mapi " + Utf8ToWindows1250(io.outputFolder) + ".   "));
   }
   context.ResetFileChoice();
+  summaryOnExit.NoteOutputs();
   return RunOutcome::Completed;
 }
 
 }  // namespace
 
-RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
+RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io, RunSummary* summary) {
+  if (summary != nullptr) *summary = RunSummary{};
   try {
-    return RunUnguarded(session, host, io);
+    return RunUnguarded(session, host, io, summary);
   } catch (const std::bad_alloc&) {
     // Memory ran out (a line of tens of megabytes under a limit): by now the run's buffers
     // are freed and its temporary files removed with the objects that held them.
@@ -173,6 +202,30 @@ RunOutcome RunTransformation(Session& session, Host& host, const RunIo& io) {
     host.ShowStatus("");
     return RunOutcome::Failed;
   }
+}
+
+bool CommonSettingsAccepted(const Session& session, Host& host) {
+  RunSettings settings = session.settings;
+  // A kind, velocities and a form that no check refuses: only the frames, the date and the
+  // time are judged here, the rest in each run in the dialog's order.
+  settings.inputKind = InputKind::Csv;
+  settings.velocitySource = VelocitySource::ZeroInEtrf2000;
+  settings.etrsForm = EtrsForm{};
+  const std::optional<std::string_view> refusal = ValidateRunSettings(settings, session.time);
+  if (!refusal) return true;
+  // The calendar's messages are UTF-8; the host takes Windows-1250.
+  host.ShowMessage(" Napaka", Utf8ToWindows1250(*refusal), MessageIcon::Error);
+  return false;
+}
+
+RunOutcome RunInputFile(Session session, Host& host, const std::string& path, const RunIo& io,
+                        RunSummary* summary) {
+  if (summary != nullptr) *summary = RunSummary{};
+  if (!ChooseInputFile(session.settings, path)) {
+    host.ShowMessage(" Napaka", ExtensionRefusedMessage(), MessageIcon::Error);
+    return RunOutcome::Refused;
+  }
+  return RunTransformation(session, host, io, summary);
 }
 
 }  // namespace koravin

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/domain.h"
-#include "engine/etrs_form.h"
 #include "engine/transform.h"
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
@@ -69,34 +67,6 @@ constexpr char kFolderSeparator = '/';
 
 bool LastIs(const std::string& text, char lower) {
   return !text.empty() && (text.back() == lower || text.back() == lower - ('a' - 'A'));
-}
-
-// The position of `point`, three numbers in `form`, as geocentric X, Y, Z in `geocentric`
-// (its velocities untouched). False when the form has no point there or the point lies
-// outside the domain, tested on its geodetic coordinates as they stand.
-bool GeocentricFromForm(EtrsForm form, const PointState& point, PointState& geocentric) {
-  GeodeticSines sines;
-  const std::optional<GeodeticPoint> geodetic =
-      GeodeticFromForm(form, {point.X, point.Y, point.Z}, &sines);
-  if (!geodetic || !IsGeodeticInDomain(*geodetic)) return false;
-  const CartesianPoint cartesian = CartesianFromGeodetic(*geodetic, sines);
-  geocentric.X = cartesian.X;
-  geocentric.Y = cartesian.Y;
-  geocentric.Z = cartesian.Z;
-  return true;
-}
-
-// The position of `point` as its three numbers in `form`; false, the point unchanged, where
-// the form has no value.
-bool FormFromGeocentric(EtrsForm form, PointState& point) {
-  GeodeticSines sines;
-  const GeodeticPoint geodetic = GeodeticFromCartesianIterated(point.X, point.Y, point.Z, &sines);
-  const std::optional<FormNumbers> numbers = FormFromGeodetic(form, geodetic, &sines);
-  if (!numbers) return false;
-  point.X = (*numbers)[0];
-  point.Y = (*numbers)[1];
-  point.Z = (*numbers)[2];
-  return true;
 }
 
 }  // namespace
@@ -523,29 +493,15 @@ TransformRequest RunContext::Request(double epoch) const {
 bool RunContext::HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
                                double epoch) {
   ++counters.pointCount;
-  // Both checks are made so that a point failing both is listed twice, position first.
-  request_.point = point;
-  bool positionInside = inputForm_.IsGeocentric()
-                            ? IsInDomain(point)
-                            : GeocentricFromForm(inputForm_, point, request_.point);
-  const bool velocityPlausible = !testVelocities || IsVelocityPlausible(point);
-  if (positionInside && velocityPlausible) {
-    const PointState position = request_.point;
-    request_ = Request(epoch);
-    request_.point = position;
-    PointState result = TransformPoint(request_);
-    if (outputForm_.IsGeocentric() || FormFromGeocentric(outputForm_, result)) {
-      point = result;
-      return true;
-    }
-    positionInside = false;  // the output's form has no value there
-  }
+  const PointChecks checks =
+      TransformPointInForms(Request(epoch), inputForm_, outputForm_, testVelocities, point);
+  if (checks.Passed()) return true;
 
   const InputKind kind = session.settings.inputKind;
   if (counters.outsideCount == 0) report.WriteOutsideHeading(kind);
   ++counters.outsideCount;
-  if (!positionInside) report.WriteOutsidePosition(kind, texts);
-  if (!velocityPlausible) report.WriteOutsideVelocity(kind, texts);
+  if (!checks.positionInside) report.WriteOutsidePosition(kind, texts);
+  if (!checks.velocityPlausible) report.WriteOutsideVelocity(kind, texts);
   return false;
 }
 

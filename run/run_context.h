@@ -204,7 +204,6 @@ class RunContext {
 
   void ShowReadProgress(const LineReader& input);
 
-  TransformRequest request_;  // frames, direction, epochs and velocity source of the run
   // The forms of the positions read and written: the settings' ETRS89 form on the ETRS89
   // side, geocentric on the ITRS side.
   EtrsForm inputForm_;
