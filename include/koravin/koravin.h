@@ -1,0 +1,182 @@
+// KORAVIN as a library: coordinates between Slovenia's ETRS89 realizations (D96-17, D17)
+// and the ITRS realizations ITRF2000 .. ITRF2020, by the same time-dependent EUREF and IERS
+// Helmert chain as the dialog and the command line, bit for bit.
+//
+//   #include <koravin/koravin.h>
+//
+//   koravin::TransformerOptions options;
+//   options.source = koravin::Frame::Itrf2020;
+//   options.target = koravin::Frame::D96_17;
+//   options.epoch = koravin::EpochOf({2024, 3, 1, 12, 0, 0});  // or a decimal year
+//   const koravin::Transformer transformer(options);
+//   std::vector<double> x{4300000.0}, y{1100000.0}, z{4600000.0};
+//   transformer.Transform({x, y, z});  // in place; returns the count transformed
+//
+// Link with the CMake package: find_package(koravin) and target_link_libraries(... koravin::koravin).
+// Every function throws koravin::Error (a std::invalid_argument) for arguments it cannot
+// use, with an English text saying which and why; nothing is then written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace koravin {
+
+// Arguments the library cannot use: a frame name it does not know, two frames of the same
+// kind, spans of different lengths, a coordinate that is not a finite number, ...
+class Error : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The frames. One side of a transformation is an ETRS89 realization of Slovenia (D96-17 or
+// D17), the other an ITRS realization; the pair gives the direction.
+enum class Frame : std::int32_t { D96_17, D17, Itrf2000, Itrf2005, Itrf2008, Itrf2014, Itrf2020 };
+
+// "D96-17", "D17", "ITRF2000", ... in any letter case, as the command line takes them.
+Frame FrameFromName(std::string_view name);
+// The name as KORAVIN writes it ("D96-17", "ITRF2014", ...).
+std::string_view FrameName(Frame frame);
+
+// The form of the coordinates on the ETRS89 side (the ITRS side is always X, Y, Z):
+// geocentric X, Y, Z in metres; geographic latitude, longitude in degrees and a height; or
+// D96/TM easting, northing and a height in metres (D96-17 only). The height is ellipsoidal
+// (h on GRS80) or the SVS2010 normal height H = h - N, N of the quasi-geoid
+// SLO-VRP2016/Koper, (c) GURS, CC BY 4.0 (D96-17 only, not with X, Y, Z).
+enum class CoordinateForm : std::int32_t { Xyz, Geographic, Tm };
+enum class HeightForm : std::int32_t { Ellipsoidal, Svs2010 };
+
+// A time of determination in UTC on the Gregorian calendar (from 15 October 1582).
+struct UtcTime {
+  int year = 2000;
+  int month = 1;  // 1 = January
+  int day = 1;
+  int hour = 12;
+  int minute = 0;
+  int second = 0;  // no leap second
+};
+
+// The decimal-year epoch of a time as the command line computes it from --date and --time
+// (each day 1/365 or 1/366 of its year). Throws Error for a date or time that does not exist.
+double EpochOf(const UtcTime& time);
+
+// What became of one point.
+enum class PointResult : std::uint8_t {
+  Transformed = 0,
+  PositionOutside = 1,  // outside the domain: longitude -32..70 deg, latitude 34..82 deg,
+                        // height -100..100 km, or where the ETRS89 form has no value (D96/TM
+                        // beyond 3.5 deg of 15 deg E, SVS2010 outside the quasi-geoid's grid)
+  VelocityOutside = 2,  // a velocity component beyond 1 m/yr
+  BothOutside = 3,
+};
+
+// The coordinates of n points as parallel arrays: x, y, z in the source or target frame's
+// form (see CoordinateForm), and the velocities vx, vy, vz in m/yr, either all three or
+// none.
+struct Points {
+  std::span<double> x, y, z;
+  std::span<double> vx = {}, vy = {}, vz = {};
+};
+struct ConstPoints {
+  std::span<const double> x, y, z;
+  std::span<const double> vx = {}, vy = {}, vz = {};
+};
+
+struct TransformerOptions {
+  Frame source = Frame::D96_17;
+  Frame target = Frame::Itrf2014;
+  // The epoch of determination, a decimal year (see EpochOf); without it every Transform
+  // must be given per-point epochs.
+  std::optional<double> epoch;
+  CoordinateForm etrsCoordinates = CoordinateForm::Xyz;
+  HeightForm etrsHeight = HeightForm::Ellipsoidal;
+};
+
+// One transformation: its frames, epoch and ETRS89 form, checked once. Transform is const
+// and may be called from any number of threads at once.
+class Transformer {
+ public:
+  // Throws Error for a pair of frames of the same kind, a form or height that the
+  // realization does not have, an epoch that is not a finite number.
+  explicit Transformer(const TransformerOptions& options);
+
+  const TransformerOptions& Options() const { return options_; }
+
+  // Transforms the points in place and returns how many were transformed. With vx, vy, vz
+  // the velocities are transformed with the positions (as a file's velocities), and a
+  // point whose velocity is implausible is not transformed; without them the points are at
+  // rest in ETRF2000 (zero velocities there). `epochs`, when not empty, gives each point
+  // its own epoch (a decimal year) instead of the transformer's. `results`, when not empty,
+  // receives what became of each point. A point not transformed keeps its values.
+  // Throws Error, leaving everything as it was, when the spans differ in length, only some
+  // velocities are given, a number is not finite or there is no epoch.
+  std::size_t Transform(const Points& points, std::span<const double> epochs = {},
+                        std::span<PointResult> results = {}) const;
+
+  // The same from `in` into `out` (each span as long as in's), which may be the same
+  // arrays; `out` has velocities exactly when `in` has them. A point not transformed is
+  // copied as it is.
+  std::size_t Transform(const ConstPoints& in, const Points& out,
+                        std::span<const double> epochs = {},
+                        std::span<PointResult> results = {}) const;
+
+ private:
+  TransformerOptions options_;
+};
+
+// ---- Files: the command line's run ----
+
+struct FileRunOptions {
+  Frame source = Frame::D96_17;
+  Frame target = Frame::Itrf2014;
+  // The time of determination; none: today (the local clock's date) at 12:00:00.
+  std::optional<UtcTime> time;
+  // The velocities of the file (CSV, TXT, CRD/VEL) or zero in ETRF2000.
+  bool velocitiesFromFile = false;
+  CoordinateForm etrsCoordinates = CoordinateForm::Xyz;
+  HeightForm etrsHeight = HeightForm::Ellipsoidal;
+  // An existing folder for the output and the report; empty: beside the input.
+  std::string outputFolder;
+};
+
+enum class RunStatus {
+  Completed,    // output and report in place (points outside the domain and bad lines are
+                // warnings)
+  Refused,      // settings, a missing or unsuitable input: nothing written
+  Failed,       // stopped after writing began: the previous outputs are as they were
+  Interrupted,  // never from RunFile
+};
+
+enum class MessageKind { Error, Warning, Notice };
+
+// One of the run's messages as the command line prints it: the caption ("Napaka",
+// "Opozorilo", "Obvestilo") and the text, in Slovenian, UTF-8, without trailing blanks.
+struct RunMessage {
+  MessageKind kind = MessageKind::Notice;
+  std::string caption;
+  std::string text;
+};
+
+struct FileRunResult {
+  RunStatus status = RunStatus::Refused;
+  std::vector<std::string> outputs;  // paths put in place: output, VEL output, report
+  std::uint64_t points = 0;          // points written, transformed or copied
+  std::uint64_t outside = 0;         // points outside the domain, copied as read
+  std::uint64_t badLines = 0;        // lines with an unsuitable number of elements
+  std::vector<RunMessage> messages;  // in order
+};
+
+// Runs the file at `path` (.csv, .txt, .prn, .xyz, .asc or .crd) exactly as
+// `koravin-cli` does with the same choices: the same checks, output file and report, the
+// same messages, here returned instead of printed. Throws Error only for options it cannot
+// use (frames of the same kind, a height without a form); a run that is refused or fails
+// says so in its status and messages.
+FileRunResult RunFile(const std::string& path, const FileRunOptions& options);
+
+}  // namespace koravin

@@ -1,0 +1,101 @@
+// The command line's run of one file, its messages kept instead of printed.
+#include <filesystem>
+#include <string>
+
+#include "koravin/koravin.h"
+#include "lib/names.h"
+#include "platform/host.h"
+#include "platform/text_encoding.h"
+#include "run/run.h"
+#include "run/session.h"
+
+namespace koravin {
+
+namespace {
+
+// A host that keeps every message; the status field and the file field show nothing.
+class RecordingHost : public Host {
+ public:
+  explicit RecordingHost(std::vector<RunMessage>& messages) : messages_(messages) {}
+
+  void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
+    // As the command line prints it: the caption without its leading blank, the text
+    // without its trailing blanks, UTF-8.
+    if (!caption.empty() && caption.front() == ' ') caption.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    RunMessage message;
+    message.kind = icon == MessageIcon::Error     ? MessageKind::Error
+                   : icon == MessageIcon::Warning ? MessageKind::Warning
+                                                  : MessageKind::Notice;
+    message.caption = Windows1250ToUtf8(caption);
+    message.text = Windows1250ToUtf8(text);
+    messages_.push_back(std::move(message));
+  }
+  void ShowStatus(std::string_view) override {}
+  void ShowFileName(std::string_view) override {}
+  LocalDateTime Now() override { return LocalClockNow(); }
+
+ private:
+  std::vector<RunMessage>& messages_;
+};
+
+RunStatus StatusOf(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Completed: return RunStatus::Completed;
+    case RunOutcome::Refused: return RunStatus::Refused;
+    case RunOutcome::Failed: return RunStatus::Failed;
+    case RunOutcome::Interrupted: break;
+  }
+  return RunStatus::Interrupted;
+}
+
+}  // namespace
+
+FileRunResult RunFile(const std::string& path, const FileRunOptions& options) {
+  Session session;
+  ApplyStartDefaults(session, LocalClockNow());
+  RunSettings& settings = session.settings;
+  const RunSettings frames = SettingsOfFrames(options.source, options.target);
+  settings.etrsRealization = frames.etrsRealization;
+  settings.itrsRealization = frames.itrsRealization;
+  settings.direction = frames.direction;
+  settings.velocitySource =
+      options.velocitiesFromFile ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
+  settings.etrsForm =
+      EtrsFormOf(options.etrsCoordinates, options.etrsHeight, settings.etrsRealization);
+  if (options.time) {
+    DeterminationTime& time = session.time;
+    time.year = options.time->year;
+    time.month = options.time->month;
+    time.day = options.time->day;
+    time.hour = options.time->hour;
+    time.minute = options.time->minute;
+    time.second = options.time->second;
+  }
+  RunIo io;
+  if (!options.outputFolder.empty()) {
+    // UTF-8 on every platform; a u8string path is never narrowed through a code page.
+    const std::u8string folder(options.outputFolder.begin(), options.outputFolder.end());
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::path(folder), error)) {
+      throw Error("the output folder " + options.outputFolder + " is not an existing folder");
+    }
+    io.outputFolder = options.outputFolder;
+  }
+
+  FileRunResult result;
+  RecordingHost host(result.messages);
+  if (!CommonSettingsAccepted(session, host)) {
+    result.status = RunStatus::Refused;
+    return result;
+  }
+  RunSummary summary;
+  result.status = StatusOf(RunInputFile(session, host, path, io, &summary));
+  result.outputs = std::move(summary.outputs);
+  result.points = summary.counters.pointCount;
+  result.outside = static_cast<std::uint64_t>(summary.counters.outsideCount);
+  result.badLines = static_cast<std::uint64_t>(summary.counters.badLineCount);
+  return result;
+}
+
+}  // namespace koravin

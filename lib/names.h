@@ -1,0 +1,16 @@
+// The library's frames and forms as the run's settings (internal to the library).
+#pragma once
+
+#include "calendar/run_settings.h"
+#include "koravin/koravin.h"
+
+namespace koravin {
+
+// The realizations and direction from `source` to `target`; throws Error unless one is an
+// ETRS89 realization and the other an ITRS one.
+RunSettings SettingsOfFrames(Frame source, Frame target);
+
+// The ETRS89 form; throws Error for a form or height that `etrs` does not have.
+EtrsForm EtrsFormOf(CoordinateForm coordinates, HeightForm height, EtrsRealization etrs);
+
+}  // namespace koravin

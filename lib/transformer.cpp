@@ -1,0 +1,165 @@
+// The public API over the engine: the frames, forms and epochs of the library's types
+// turned into the engine's request, and the run's rule for each point.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "calendar/determination_time.h"
+#include "engine/point_state.h"
+#include "engine/transform.h"
+#include "koravin/koravin.h"
+#include "lib/names.h"
+
+namespace koravin {
+
+namespace {
+
+std::string Count(std::size_t n) { return std::to_string(n); }
+
+// The span's length is n, or it is empty and may be.
+void CheckLength(std::size_t length, std::size_t n, const char* name, bool mayBeEmpty) {
+  if (length == n || (mayBeEmpty && length == 0)) return;
+  throw Error(std::string(name) + " has " + Count(length) + " values for " + Count(n) +
+              " points");
+}
+
+void CheckFinite(std::span<const double> values, const char* name) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) {
+      throw Error(std::string(name) + "[" + Count(i) + "] is not a finite number");
+    }
+  }
+}
+
+bool HasVelocities(std::span<const double> vx, std::span<const double> vy,
+                   std::span<const double> vz) {
+  return !vx.empty() || !vy.empty() || !vz.empty();
+}
+
+// The settings of a transformer's chain as a run holds them.
+struct Chain {
+  TransformRequest request;
+  EtrsForm inputForm;
+  EtrsForm outputForm;
+};
+
+Chain ChainOf(const TransformerOptions& options) {
+  RunSettings settings = SettingsOfFrames(options.source, options.target);
+  Chain chain;
+  chain.request.etrs = settings.etrsRealization;
+  chain.request.itrs = settings.itrsRealization;
+  chain.request.direction = settings.direction;
+  chain.request.referenceEpoch = D17Epoch;
+  const EtrsForm form = EtrsFormOf(options.etrsCoordinates, options.etrsHeight,
+                                   settings.etrsRealization);
+  (settings.direction == Direction::ItrsToEtrs ? chain.outputForm : chain.inputForm) = form;
+  return chain;
+}
+
+}  // namespace
+
+double EpochOf(const UtcTime& time) {
+  DeterminationTime determination;
+  determination.year = time.year;
+  determination.month = time.month;
+  determination.day = time.day;
+  determination.hour = time.hour;
+  determination.minute = time.minute;
+  determination.second = time.second;
+  RunSettings settings = SettingsOfFrames(Frame::D96_17, Frame::Itrf2014);
+  settings.inputKind = InputKind::Csv;  // a kind the date's checks do not look at
+  if (ValidateRunSettings(settings, determination)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    throw Error(std::string("no such UTC time of determination: ") + text +
+                " (Gregorian dates from 1582-10-15, hours 0-23, minutes and seconds 0-59)");
+  }
+  ComputeEpoch(determination);
+  return determination.epoch;
+}
+
+Transformer::Transformer(const TransformerOptions& options) : options_(options) {
+  ChainOf(options_);  // checks the frames and the form
+  if (options_.epoch && !std::isfinite(*options_.epoch)) {
+    throw Error("the epoch is not a finite number");
+  }
+}
+
+std::size_t Transformer::Transform(const Points& points, std::span<const double> epochs,
+                                   std::span<PointResult> results) const {
+  const ConstPoints in{points.x, points.y, points.z, points.vx, points.vy, points.vz};
+  return Transform(in, points, epochs, results);
+}
+
+std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
+                                   std::span<const double> epochs,
+                                   std::span<PointResult> results) const {
+  // Every check before the first write: an Error leaves the arrays as they were.
+  const std::size_t n = in.x.size();
+  CheckLength(in.y.size(), n, "y", false);
+  CheckLength(in.z.size(), n, "z", false);
+  const bool velocities = HasVelocities(in.vx, in.vy, in.vz);
+  if (velocities) {
+    CheckLength(in.vx.size(), n, "vx", false);
+    CheckLength(in.vy.size(), n, "vy", false);
+    CheckLength(in.vz.size(), n, "vz", false);
+  }
+  CheckLength(out.x.size(), n, "the output x", false);
+  CheckLength(out.y.size(), n, "the output y", false);
+  CheckLength(out.z.size(), n, "the output z", false);
+  if (HasVelocities(out.vx, out.vy, out.vz) != velocities) {
+    throw Error(velocities ? "the output has no velocities for the velocities given"
+                           : "the output has velocities but none are given");
+  }
+  if (velocities) {
+    CheckLength(out.vx.size(), n, "the output vx", false);
+    CheckLength(out.vy.size(), n, "the output vy", false);
+    CheckLength(out.vz.size(), n, "the output vz", false);
+  }
+  CheckLength(epochs.size(), n, "epochs", true);
+  CheckLength(results.size(), n, "results", true);
+  if (epochs.empty() && !options_.epoch) {
+    throw Error("no epoch: give the transformer an epoch or each point its own");
+  }
+  CheckFinite(in.x, "x");
+  CheckFinite(in.y, "y");
+  CheckFinite(in.z, "z");
+  CheckFinite(in.vx, "vx");
+  CheckFinite(in.vy, "vy");
+  CheckFinite(in.vz, "vz");
+  CheckFinite(epochs, "epochs");
+
+  Chain chain = ChainOf(options_);
+  TransformRequest& request = chain.request;
+  request.velocitySource = velocities ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
+  if (options_.epoch) request.epoch = *options_.epoch;
+  std::size_t transformed = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    PointState point{in.x[i], in.y[i], in.z[i], 0.0, 0.0, 0.0};
+    if (velocities) {
+      point.VX = in.vx[i];
+      point.VY = in.vy[i];
+      point.VZ = in.vz[i];
+    }
+    if (!epochs.empty()) request.epoch = epochs[i];
+    const PointChecks checks = TransformPointInForms(request, chain.inputForm, chain.outputForm,
+                                                     velocities, point);
+    out.x[i] = point.X;
+    out.y[i] = point.Y;
+    out.z[i] = point.Z;
+    if (velocities) {
+      out.vx[i] = point.VX;
+      out.vy[i] = point.VY;
+      out.vz[i] = point.VZ;
+    }
+    if (checks.Passed()) ++transformed;
+    if (!results.empty()) {
+      results[i] = static_cast<PointResult>((checks.positionInside ? 0 : 1) |
+                                            (checks.velocityPlausible ? 0 : 2));
+    }
+  }
+  return transformed;
+}
+
+}  // namespace koravin

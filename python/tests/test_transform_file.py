@@ -1,0 +1,63 @@
+"""transform_file: the command line's run of a file, returned instead of printed."""
+
+import shutil
+
+import pytest
+
+import koravin
+
+
+def without_run_time(report):
+    """A report without its line of the run's own date and time."""
+    return [line for line in report.read_bytes().split(b"\r\n") if not line.startswith(b"Izvedba")]
+
+
+@pytest.mark.parametrize("name, options, cli_options", [
+    ("csv/velocities.csv", dict(velocities="file"), ["--velocities", "file"]),
+    ("forms/itrs.xyz", dict(source="ITRF2014", target="D96-17", etrs_coordinates="tm",
+                            etrs_height="svs2010"),
+     ["--from", "ITRF2014", "--to", "D96-17", "--etrs-coordinates", "tm", "--etrs-height",
+      "svs2010"]),
+])
+def test_outputs_equal_the_command_lines_bytes(name, options, cli_options, data, cli, tmp_path):
+    # Fault: the library's run differing from the command line's in any byte of the output.
+    source = tmp_path / "in" / pathlib_name(name)
+    source.parent.mkdir()
+    shutil.copy(data / name, source)
+    folder = cli(*cli_options, "--date", "2021-07-01", "--time", "12:00", source)
+    mine = tmp_path / "mine"
+    mine.mkdir()
+    run = koravin.transform_file(source, date="2021-07-01T12:00:00", output_dir=mine, **options)
+    assert run.status == "completed"
+    assert len(run.outputs) == 2
+    for path in map(type(mine), run.outputs):
+        theirs = folder / path.name
+        if path.suffix == ".rep":
+            assert without_run_time(path) == without_run_time(theirs)
+        else:
+            assert path.read_bytes() == theirs.read_bytes()
+    assert run.points > 0 and run.outside > 0
+    assert run.messages[-1][0] == "notice"
+
+
+def pathlib_name(name):
+    return name.rsplit("/", 1)[-1]
+
+
+def test_counts_warnings_and_refusals(data, tmp_path):
+    source = tmp_path / "velocities.csv"
+    shutil.copy(data / "csv/velocities.csv", source)
+    run = koravin.transform_file(source, velocities="file", date="2021-07-01")
+    assert (run.points, run.outside, run.bad_lines) == (4, 2, 1)
+    assert run.warnings == ("V vhodni datoteki je vrstica z neustreznim številom elementov!",)
+    assert (tmp_path / "velocities_ITRF2014.csv").exists()
+
+    missing = tmp_path / "missing.xyz"
+    with pytest.raises(koravin.Error, match="was refused: Napaka: Datoteka MISSING.XYZ ni"):
+        koravin.transform_file(missing, date="2021-07-01")
+    refused = koravin.transform_file(missing, date="2021-07-01", check=False)
+    assert refused.status == "refused" and refused.outputs == ()
+    with pytest.raises(koravin.Error, match="unknown frame"):
+        koravin.transform_file(source, "D96", "ITRF2014")
+    with pytest.raises(koravin.Error, match="not an existing folder"):
+        koravin.transform_file(source, output_dir=tmp_path / "nowhere")

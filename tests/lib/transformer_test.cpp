@@ -1,0 +1,220 @@
+// The public API as a program that links libkoravin sees it: only <koravin/koravin.h>.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "koravin/koravin.h"
+
+namespace koravin {
+namespace {
+
+const std::string kData = KORAVIN_TEST_DATA_DIR;
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// A value written with as many decimals as `written` has, as printf rounds it (exactly).
+std::string Like(double value, const std::string& written) {
+  const std::size_t point = written.find('.');
+  const int decimals =
+      point == std::string::npos ? 0 : static_cast<int>(written.size() - point - 1);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// An XYZ file's run: the lines of three numbers are compared with their output lines.
+struct XyzCase {
+  const char* name;
+  const char* input;
+  const char* output;  // the command line's output, made with the same choices
+  Frame source;
+  Frame target;
+  CoordinateForm coordinates;
+  HeightForm height;
+};
+
+class GoldenRuns : public testing::TestWithParam<XyzCase> {};
+
+// Fault: the library's chain or its forms differ from the run's in any bit that shows in
+// the last written digit (another order of the engine's calls, another epoch).
+TEST_P(GoldenRuns, EqualTheCommandLinesOutputToTheLastDigit) {
+  const XyzCase& c = GetParam();
+  std::vector<std::string> input = Lines(kData + "/" + c.input);
+  std::erase(input, std::string());  // an empty line has no output line
+  const std::vector<std::string> output = Lines(kData + "/" + c.output);
+  ASSERT_EQ(input.size(), output.size());
+  std::vector<double> x, y, z;
+  std::vector<std::size_t> lineOf;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const std::vector<std::string> words = Words(input[i]);
+    char* end = nullptr;
+    if (words.size() != 3 || (std::strtod(words[0].c_str(), &end), *end != '\0')) continue;
+    x.push_back(std::stod(words[0]));
+    y.push_back(std::stod(words[1]));
+    z.push_back(std::stod(words[2]));
+    lineOf.push_back(i);
+  }
+  ASSERT_FALSE(x.empty());
+  TransformerOptions options;
+  options.source = c.source;
+  options.target = c.target;
+  options.epoch = EpochOf({2021, 7, 1, 12, 0, 0});
+  options.etrsCoordinates = c.coordinates;
+  options.etrsHeight = c.height;
+  std::vector<PointResult> results(x.size());
+  Transformer(options).Transform({x, y, z}, {}, results);
+  int compared = 0;
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    if (results[k] != PointResult::Transformed) continue;  // copied as read
+    const std::vector<std::string> written = Words(output[lineOf[k]]);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(Like(x[k], written[0]), written[0]) << "line " << lineOf[k] + 1;
+    EXPECT_EQ(Like(y[k], written[1]), written[1]) << "line " << lineOf[k] + 1;
+    EXPECT_EQ(Like(z[k], written[2]), written[2]) << "line " << lineOf[k] + 1;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, GoldenRuns,
+    testing::Values(
+        XyzCase{"ToD96Xyz", "forms/itrs.xyz", "forms/itrs_D96-17.xyz", Frame::Itrf2014,
+                Frame::D96_17, CoordinateForm::Xyz, HeightForm::Ellipsoidal},
+        XyzCase{"ToD96Geographic", "forms/itrs.xyz", "forms/itrs_D96-17_GEO.xyz",
+                Frame::Itrf2014, Frame::D96_17, CoordinateForm::Geographic,
+                HeightForm::Ellipsoidal},
+        XyzCase{"ToD96GeographicSvs2010", "forms/itrs.xyz", "forms/itrs_D96-17_GEO_SVS2010.xyz",
+                Frame::Itrf2014, Frame::D96_17, CoordinateForm::Geographic, HeightForm::Svs2010},
+        XyzCase{"ToD96TmSvs2010", "forms/itrs.xyz", "forms/itrs_D96-17_TM_SVS2010.xyz",
+                Frame::Itrf2014, Frame::D96_17, CoordinateForm::Tm, HeightForm::Svs2010}),
+    [](const testing::TestParamInfo<XyzCase>& info) { return std::string(info.param.name); });
+
+// Fault: a per-point epoch not reaching its point, or the transformer's epoch used instead.
+TEST(Transformer, PerPointEpochsEqualOneEpochTransformations) {
+  TransformerOptions options;
+  options.source = Frame::Itrf2020;
+  options.target = Frame::D96_17;
+  std::vector<double> epochs{2000.5, 2016.75, 2024.25};
+  std::vector<double> x(3, 4292612.9106), y(3, 1113638.8614), z(3, 4569213.5490);
+  std::vector<double> vx(3, -0.0151), vy(3, 0.0179), vz(3, 0.0107);
+  Transformer(options).Transform({x, y, z, vx, vy, vz}, epochs);
+  for (std::size_t i = 0; i < epochs.size(); ++i) {
+    options.epoch = epochs[i];
+    double px = 4292612.9106, py = 1113638.8614, pz = 4569213.5490;
+    double pvx = -0.0151, pvy = 0.0179, pvz = 0.0107;
+    Transformer(options).Transform({{&px, 1}, {&py, 1}, {&pz, 1}, {&pvx, 1}, {&pvy, 1}, {&pvz, 1}});
+    EXPECT_EQ(x[i], px);
+    EXPECT_EQ(y[i], py);
+    EXPECT_EQ(z[i], pz);
+    EXPECT_EQ(vx[i], pvx);
+  }
+  EXPECT_NE(x[0], x[2]);  // the epochs matter
+}
+
+// Fault: outside points transformed anyway, or their values changed; the input of an
+// out-of-place call written to.
+TEST(Transformer, OutsidePointsKeepTheirValuesAndSayWhy) {
+  TransformerOptions options;
+  options.source = Frame::D96_17;
+  options.target = Frame::Itrf2014;
+  options.epoch = 2021.5;
+  const std::vector<double> x{4292609.797, 0.0, 4292609.797}, y{1113638.982, 0.0, 1113638.982},
+      z{4569215.417, 0.0, 4569215.417}, vx{0.0, 0.0, 2.0}, vy(3, 0.0), vz(3, 0.0);
+  std::vector<double> ox(3), oy(3), oz(3), ovx(3), ovy(3), ovz(3);
+  std::vector<PointResult> results(3);
+  const std::size_t transformed =
+      Transformer(options).Transform({x, y, z, vx, vy, vz}, {ox, oy, oz, ovx, ovy, ovz}, {},
+                                     results);
+  EXPECT_EQ(transformed, 1u);
+  EXPECT_EQ(results[0], PointResult::Transformed);
+  EXPECT_EQ(results[1], PointResult::PositionOutside);
+  EXPECT_EQ(results[2], PointResult::VelocityOutside);
+  EXPECT_NE(ox[0], x[0]);
+  EXPECT_EQ(ox[1], 0.0);
+  EXPECT_EQ(ox[2], x[2]);
+  EXPECT_EQ(ovx[2], 2.0);
+}
+
+// Fault: a bad argument accepted, or half the points written before it is noticed.
+TEST(Transformer, BadArgumentsThrowAndWriteNothing) {
+  TransformerOptions options;
+  options.epoch = 2021.5;
+  std::vector<double> x{4292609.797, 4292609.797}, y{1113638.982, 1113638.982},
+      z{4569215.417, NAN}, shortZ{4569215.417};
+  const Transformer transformer(options);
+  EXPECT_THROW(transformer.Transform({x, y, z}), Error);
+  EXPECT_EQ(x[0], 4292609.797);
+  EXPECT_THROW(transformer.Transform({x, y, shortZ}), Error);
+  std::vector<double> vx{0.0, 0.0};
+  EXPECT_THROW(transformer.Transform({x, y, z, vx}), Error);  // vy, vz missing
+  EXPECT_THROW(FrameFromName("ITRF2099"), Error);
+  EXPECT_EQ(FrameFromName("itrf2020"), Frame::Itrf2020);
+  EXPECT_EQ(FrameName(Frame::D96_17), "D96-17");
+  EXPECT_THROW(EpochOf({2021, 2, 29, 12, 0, 0}), Error);
+  TransformerOptions same;
+  same.source = Frame::Itrf2014;
+  same.target = Frame::Itrf2020;
+  EXPECT_THROW(Transformer{same}, Error);
+  TransformerOptions d17Tm;
+  d17Tm.source = Frame::D17;
+  d17Tm.etrsCoordinates = CoordinateForm::Tm;
+  EXPECT_THROW(Transformer{d17Tm}, Error);
+  TransformerOptions noEpoch;
+  const Transformer withoutEpoch(noEpoch);
+  std::vector<double> one{4292609.797};
+  EXPECT_THROW(withoutEpoch.Transform({one, one, one}), Error);
+}
+
+// Fault: the file run's output, counts or messages lost between the run and the caller.
+TEST(RunFile, RunsAFileAsTheCommandLineAndReturnsWhatHappened) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("koravin_lib_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  FileRunOptions options;
+  options.source = Frame::Itrf2014;
+  options.target = Frame::D96_17;
+  options.time = UtcTime{2021, 7, 1, 12, 0, 0};
+  options.etrsCoordinates = CoordinateForm::Geographic;
+  options.outputFolder = folder.string();
+  const FileRunResult result = RunFile(kData + "/forms/itrs.xyz", options);
+  EXPECT_EQ(result.status, RunStatus::Completed);
+  ASSERT_EQ(result.outputs.size(), 2u);
+  EXPECT_EQ(Lines(result.outputs[0]), Lines(kData + "/forms/itrs_D96-17_GEO.xyz"));
+  EXPECT_EQ(result.points, 9u);  // the header line too, read as (0, 0, 0)
+  EXPECT_GT(result.outside, 0u);
+  ASSERT_FALSE(result.messages.empty());
+  EXPECT_EQ(result.messages.back().caption, "Obvestilo");
+
+  const FileRunResult refused = RunFile((folder / "missing.xyz").string(), options);
+  EXPECT_EQ(refused.status, RunStatus::Refused);
+  ASSERT_EQ(refused.messages.size(), 1u);
+  EXPECT_EQ(refused.messages[0].kind, MessageKind::Error);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace koravin
