@@ -63,15 +63,7 @@ FileRunResult RunFile(const std::string& path, const FileRunOptions& options) {
       options.velocitiesFromFile ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
   settings.etrsForm =
       EtrsFormOf(options.etrsCoordinates, options.etrsHeight, settings.etrsRealization);
-  if (options.time) {
-    DeterminationTime& time = session.time;
-    time.year = options.time->year;
-    time.month = options.time->month;
-    time.day = options.time->day;
-    time.hour = options.time->hour;
-    time.minute = options.time->minute;
-    time.second = options.time->second;
-  }
+  if (options.time) session.time = DeterminationOf(*options.time);
   RunIo io;
   if (!options.outputFolder.empty()) {
     // UTF-8 on every platform; a u8string path is never narrowed through a code page.

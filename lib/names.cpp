@@ -80,4 +80,15 @@ EtrsForm EtrsFormOf(CoordinateForm coordinates, HeightForm height, EtrsRealizati
   return form;
 }
 
+DeterminationTime DeterminationOf(const UtcTime& time) {
+  DeterminationTime determination;
+  determination.year = time.year;
+  determination.month = time.month;
+  determination.day = time.day;
+  determination.hour = time.hour;
+  determination.minute = time.minute;
+  determination.second = time.second;
+  return determination;
+}
+
 }  // namespace koravin

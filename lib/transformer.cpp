@@ -59,13 +59,7 @@ Chain ChainOf(const TransformerOptions& options) {
 }  // namespace
 
 double EpochOf(const UtcTime& time) {
-  DeterminationTime determination;
-  determination.year = time.year;
-  determination.month = time.month;
-  determination.day = time.day;
-  determination.hour = time.hour;
-  determination.minute = time.minute;
-  determination.second = time.second;
+  DeterminationTime determination = DeterminationOf(time);
   RunSettings settings = SettingsOfFrames(Frame::D96_17, Frame::Itrf2014);
   settings.inputKind = InputKind::Csv;  // a kind the date's checks do not look at
   if (ValidateRunSettings(settings, determination)) {
