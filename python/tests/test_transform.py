@@ -206,15 +206,15 @@ T = koravin.Transformer("D96-17", "ITRF2014", epoch=2021.5)
 def test_the_gil_is_released_while_points_are_transformed():
     # Fault: the computation holding the GIL, so that no other thread runs meanwhile. With a
     # switch interval far beyond the run, the main thread can run before the worker ends
-    # only if the worker lets the GIL go.
+    # only if the worker lets the GIL go. The worker calls the extension itself: numpy's own
+    # loops around it (copies, comparisons) may let the GIL go for a moment too.
     n = 400_000
     x, y, z = np.full(n, 4292609.797), np.full(n, 1113638.982), np.full(n, 4569215.417)
-    started, seen = threading.Event(), []
-    done = []
+    started, seen, done = threading.Event(), [], []
 
     def work():
         started.set()
-        T.transform(x, y, z, inplace=True)  # no copy in numpy, which may let the GIL go
+        T._core.transform_arrays(x, y, z, None, None, None, None)
         done.append(True)
 
     interval = sys.getswitchinterval()
@@ -227,4 +227,4 @@ def test_the_gil_is_released_while_points_are_transformed():
         worker.join()
     finally:
         sys.setswitchinterval(interval)
-    assert seen == [False]
+    assert seen == [False] and done == [True]
