@@ -52,7 +52,8 @@ void LineReader::OpenStream(std::FILE* stream) {
 void LineReader::Start() {
   if (buffer_.size() < kReadChunk) buffer_.resize(kReadChunk);
   begin_ = end_ = 0;
-  eof_ = failed_ = finished_ = lineHadZeroByte_ = lookAheadFull_ = false;
+  eof_ = failed_ = finished_ = lineHadZeroByte_ = lookAheadFull_ = lfFound_ = false;
+  lfSearched_ = 0;
   lineNumber_ = 0;
   bufferStart_ = 0;
   size_ = 0;
@@ -75,7 +76,8 @@ bool LineReader::Rewind() {
     if (!keepsRead_) return false;
     keepsRead_ = false;
     begin_ = 0;
-    finished_ = lineHadZeroByte_ = lookAheadFull_ = false;
+    finished_ = lineHadZeroByte_ = lookAheadFull_ = lfFound_ = false;
+    lfSearched_ = 0;
     lineNumber_ = 0;
     return !failed_;
   }
@@ -85,7 +87,8 @@ bool LineReader::Rewind() {
     return false;
   }
   begin_ = end_ = 0;
-  eof_ = failed_ = finished_ = lineHadZeroByte_ = false;
+  eof_ = failed_ = finished_ = lineHadZeroByte_ = lfFound_ = false;
+  lfSearched_ = 0;
   lineNumber_ = 0;
   bufferStart_ = 0;
   return true;
@@ -99,12 +102,17 @@ bool LineReader::Fill() {
     const std::size_t rest = end_ - begin_;
     if (rest > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, rest);
     bufferStart_ += begin_;
+    lfSearched_ -= begin_;
     begin_ = 0;
     end_ = rest;
   }
-  // A stream that keeps what it reads grows no further than its look-ahead.
+  // A stream that keeps what it reads grows no further than its look-ahead, and no buffer
+  // further than the longest line with one read behind it: a line of the limit and its end
+  // fit, and the memory stays near twice the longest line while the buffer grows.
   if (buffer_.size() - end_ < kReadChunk / 2 && !(keepsRead_ && buffer_.size() >= lookAhead_)) {
-    buffer_.resize(buffer_.size() * 2);
+    const std::size_t most = longestLine_ + kReadChunk;
+    const std::size_t grown = buffer_.size() < most / 2 ? buffer_.size() * 2 : most;
+    if (grown > buffer_.size()) buffer_.resize(grown);
   }
   if (!ownsFile_) return FillFromStream();
   const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
@@ -142,21 +150,45 @@ bool LineReader::FillFromStream() {
 
 bool LineReader::ReadLine(std::string_view& line) {
   if (file_ == nullptr || finished_) return false;
-  std::size_t searched = begin_;
+  std::size_t searched = begin_;  // [begin_, searched) holds neither CR nor LF
   while (true) {
-    const void* lf = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
-    if (lf != nullptr) {
-      const std::size_t at = static_cast<const char*>(lf) - buffer_.data();
-      std::size_t length = at - begin_;
-      if (length > 0 && buffer_[at - 1] == '\r') --length;
-      line = std::string_view(buffer_.data() + begin_, length);
-      begin_ = at + 1;
-      break;
+    // The next LF is looked for once per buffer's worth, not once per line: in a file of
+    // CR line ends it may stand far ahead, or nowhere.
+    if (!lfFound_) {
+      const std::size_t from = std::max(lfSearched_, searched);
+      const void* lf = std::memchr(buffer_.data() + from, '\n', end_ - from);
+      lfFound_ = lf != nullptr;
+      lfSearched_ = lfFound_ ? static_cast<const char*>(lf) - buffer_.data() : end_;
     }
-    const std::size_t searchedFromBegin = end_ - begin_;
+    const std::size_t stop = lfFound_ ? lfSearched_ : end_;
+    const void* cr = std::memchr(buffer_.data() + searched, '\r', stop - searched);
+    if (cr != nullptr) {
+      const std::size_t at = static_cast<const char*>(cr) - buffer_.data();
+      // Whether an LF follows is known once the next byte is read, or at the end.
+      if (at + 1 < end_ || eof_) {
+        line = std::string_view(buffer_.data() + begin_, at - begin_);
+        begin_ = at + 1;
+        if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;  // CR LF
+        if (lfFound_ && lfSearched_ < begin_) lfFound_ = false;
+        if (!lfFound_) lfSearched_ = std::max(lfSearched_, begin_);
+        break;
+      }
+      searched = at;
+    } else if (lfFound_) {
+      line = std::string_view(buffer_.data() + begin_, lfSearched_ - begin_);
+      begin_ = lfSearched_ + 1;
+      lfFound_ = false;
+      lfSearched_ = begin_;
+      break;
+    } else {
+      searched = end_;
+    }
+    const std::size_t searchedFromBegin = searched - begin_;
     if (searchedFromBegin > longestLine_) {
       // A file of one endless line (binary data, a wrong encoding) would otherwise take
-      // all memory; the caller reports a failed read.
+      // all memory; the caller reports a failed read, and may ask whether the line held a
+      // zero byte (an endless run of them is no text at all).
+      lineHadZeroByte_ = std::memchr(buffer_.data() + begin_, '\0', searchedFromBegin) != nullptr;
       failed_ = true;
       finished_ = true;
       return false;
@@ -166,15 +198,26 @@ bool LineReader::ReadLine(std::string_view& line) {
       lookAheadFull_ = true;
       return false;
     }
-    if (!Fill()) {
-      // The last line, without LF; after a final LF it is the empty line.
+    const bool more = Fill();
+    searched = begin_ + searchedFromBegin;  // the rest may have moved to the front
+    if (!more) {
+      if (failed_) {
+        finished_ = true;
+        return false;
+      }
+      if (searched < end_) continue;  // a CR at the very end: the line ends there
+      // The last line, without a line end; after a final line end it is the empty line.
       line = std::string_view(buffer_.data() + begin_, end_ - begin_);
       begin_ = end_;
       finished_ = true;
-      if (failed_) return false;
       break;
     }
-    searched = begin_ + searchedFromBegin;
+  }
+  if (line.size() > longestLine_) {
+    lineHadZeroByte_ = std::memchr(line.data(), '\0', line.size()) != nullptr;
+    failed_ = true;
+    finished_ = true;
+    return false;
   }
   const void* zero = std::memchr(line.data(), '\0', line.size());
   lineHadZeroByte_ = zero != nullptr;

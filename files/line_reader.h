@@ -1,7 +1,8 @@
-// Line reading of input files: LF ends a line; a CR right before it is dropped; the
-// last line needs no LF (a file ending with LF, and an empty file, yield a final empty
-// line); a line is read whole up to a limit far beyond any coordinate file (a longer one
-// is a failed read, not an exhausted memory); a zero byte ends the text of its line.
+// Line reading of input files: CR LF, LF and a lone CR (old Mac editors, some loggers) each
+// end a line; the last line needs no line end (a file ending with one, and an empty file,
+// yield a final empty line); a line is read whole up to a limit far beyond any coordinate
+// file (a longer one is a failed read, not an exhausted memory); a zero byte ends the text
+// of its line.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +50,8 @@ class LineReader {
   // True when a read failed (as opposed to reaching the end of the file), a line longer
   // than LongestLine() included.
   bool Failed() const { return failed_; }
-  // True when the last line returned held a zero byte (its text ends before it).
+  // True when the last line returned held a zero byte (its text ends before it); after a
+  // line longer than LongestLine(), when that line's bytes held one.
   bool LineHadZeroByte() const { return lineHadZeroByte_; }
   // True when a stream's reading before Rewind stopped at LookAhead().
   bool LookAheadFull() const { return lookAheadFull_; }
@@ -61,9 +63,8 @@ class LineReader {
   // The bytes the reader holds in memory (its buffer).
   std::size_t HeldBytes() const { return buffer_.size(); }
 
-  // Reading fails once a line has grown past this many bytes without its end (checked
-  // whenever the buffer must be refilled, so a shorter limit than one read of 1 MiB takes
-  // effect only at the first refill): 64 MiB by default.
+  // Reading fails at a line of more than this many bytes (its end not counted): 64 MiB by
+  // default. The buffer grows to the limit and one read of 1 MiB at most.
   static constexpr std::size_t kDefaultLongestLine = std::size_t{64} << 20;
   std::size_t LongestLine() const { return longestLine_; }
   void SetLongestLine(std::size_t bytes) { longestLine_ = bytes; }
@@ -84,6 +85,9 @@ class LineReader {
   bool eof_ = false;
   bool failed_ = false;
   bool finished_ = false;
+  // Where the next LF stands (lfFound_), or how far the buffer is known to hold none.
+  bool lfFound_ = false;
+  std::size_t lfSearched_ = 0;
   std::uint64_t lineNumber_ = 0;
   std::uint64_t bufferStart_ = 0;  // the offset in the file of buffer_[0]
   std::uint64_t size_ = 0;

@@ -96,6 +96,19 @@ double ConvertDecimal(const char* first, const char* last) {
 
 constexpr std::size_t kStackText = 128;
 
+// What a word without a single digit reads as: no number (a quiet NaN), never 0, so that
+// its point lies outside the domain and is written back as the word.
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+// Whether a digit stands in the text before its end or a zero byte.
+bool HasDigit(std::string_view text) {
+  for (const char c : text) {
+    if (c == '\0') return false;
+    if (IsDigit(c)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace {
@@ -119,7 +132,7 @@ bool ParseCommonNumber(std::string_view text, double& value) {
   if constexpr (Tolerant) {
     while (p != end && kReplacement[static_cast<unsigned char>(*p)] == ' ') {
       if (*p == '\0') {
-        value = 0.0;
+        value = kNoNumber;  // no digit before the text ends
         return true;
       }
       ++p;
@@ -147,7 +160,9 @@ bool ParseCommonNumber(std::string_view text, double& value) {
   }
   if (count == 0) {
     if (!Tolerant) return false;  // "inf", "nan" and a second sign: the general way
-    value = 0.0;  // no digits (a second sign included): 0, whatever the sign
+    // No number at its start (a second sign, a letter): 0 where a digit follows somewhere,
+    // no number at all where none does.
+    value = HasDigit(std::string_view(p, static_cast<std::size_t>(end - p))) ? 0.0 : kNoNumber;
     return true;
   }
   if (p != end && (*p == 'e' || *p == 'E')) return false;  // an exponent: the general way
@@ -161,12 +176,12 @@ bool ParseCommonNumber(std::string_view text, double& value) {
 }  // namespace
 
 double ParseNumber(std::string_view text) {
-  if (text.empty()) return 0.0;
   double value = 0.0;
   if (ParseCommonNumber<true>(text, value)) return value;
 
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero != nullptr) text = text.substr(0, static_cast<const char*>(zero) - text.data());
+  if (!HasDigit(text)) return kNoNumber;
 
   char stackCopy[kStackText];
   std::string heapCopy;
@@ -182,6 +197,34 @@ double ParseNumber(std::string_view text) {
     if (c != ' ' && start == text.size()) start = i;
   }
   return ConvertDecimal(copy + start, copy + text.size());
+}
+
+bool IsWholeNumber(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i - from;
+  };
+  const auto sign = [&] {
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  };
+  sign();
+  std::size_t mantissa = digits();
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    sign();
+    if (digits() == 0) return false;
+  }
+  return i == text.size();
 }
 
 double PlainDecimal(std::string_view text) {

@@ -14,9 +14,16 @@ class LineReader;
 enum class DecimalMark : std::int32_t { Undecided = 0, Point = 1, Comma = 2 };
 
 // ',' reads as '.', every byte but digits, '.', '+', '-', 'e', 'E' as a blank; then the
-// decimal conversion of the longest valid prefix after leading blanks; no digits give 0.
-// A value too large for a double reads as an infinity with its sign.
+// decimal conversion of the longest valid prefix after leading blanks (0 when the prefix
+// holds no digit, as in "--5"). A word without any digit ("n/a", "X", "", "-") is no
+// number: NaN, which no domain check passes and the writers give back as the word. A value
+// too large for a double reads as an infinity with its sign.
 double ParseNumber(std::string_view text);
+
+// Whether the whole word is one number once ',' reads as '.': an optional sign, digits
+// with at most one decimal mark, an optional exponent, blanks or tabs around it and
+// nothing else (not "46°02'", "N46.04", "1.2.3", "n/a"). The value is ParseNumber's.
+bool IsWholeNumber(std::string_view text);
 
 // The plain decimal conversion (leading white space, the longest valid prefix, 0 without
 // digits), with no replacements: Bernese columns and the CSV header test. "inf", "nan" and

@@ -71,7 +71,9 @@ void CheckLine(std::string_view line) {
     KORAVIN_FUZZ_CHECK(tail.substr(0, word.size()) == word);
     KORAVIN_FUZZ_CHECK(text.TailFromWord(static_cast<std::int32_t>(n - 1)).view() == tail);
     const double number = ParseNumber(word);
-    KORAVIN_FUZZ_CHECK(!std::isnan(number));  // an overflow is an infinity, never NaN
+    // An overflow is an infinity; NaN only for a word without a digit (no number).
+    KORAVIN_FUZZ_CHECK(std::isnan(number) ==
+                       (word.find_first_of("0123456789") == std::string_view::npos));
     CheckNumber(number);
     CheckNumber(PlainDecimal(word));
   }

@@ -24,23 +24,23 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// The lines of a text as LineReader gives them: LF ends a line, a CR right before it is
-// dropped, the last line needs no LF (so a final LF yields a final empty line), and a
-// zero byte ends the text of its line.
+// The lines of a text as LineReader gives them: CR LF, LF or a lone CR ends a line, the
+// last line needs no line end (so a final one yields a final empty line), and a zero byte
+// ends the text of its line.
 inline std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (true) {
-    const std::size_t lf = text.find('\n', start);
+    // CR LF, LF or a lone CR ends a line.
+    const std::size_t end = text.find_first_of("\r\n", start);
     std::string_view line =
-        text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const std::size_t zero = line.find('\0');
     if (zero != std::string_view::npos) line = line.substr(0, zero);
     lines.push_back(line);
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
   return lines;
 }

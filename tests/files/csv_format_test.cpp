@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,8 +151,9 @@ TEST(CsvLineReader, ReadsAndWritesLinesAsTheyCome) {
        "A;X;Y;Z"},
       {"a header needs seven fields with velocities", ';', true, 1, "Ime;E;N;H", CsvLineKind::Bad,
        ""},
+      // A later one is a point of no numbers (no digit), written back as its words.
       {"only line 1 can be a header", ';', false, 2, "Ime;E;N;H", CsvLineKind::Point,
-       "Ime;0.000000000000000;0.000000000000000;0.000000000000000"},
+       "Ime;E;N;H"},
       {"one non-zero coordinate makes a point", ';', false, 1, "A;0.5;0;0", CsvLineKind::Point,
        "A;0.500000000000000;0.000000000000000;0.000000000000000"},
       {"help text point", ',', false, 2, "GRAZ,4194424.113,1162702.460,4647245.200,Gradec",
@@ -167,7 +169,7 @@ TEST(CsvLineReader, ReadsAndWritesLinesAsTheyCome) {
       {"four fields without velocities from the file", ';', true, 3, "P;1;2;3", CsvLineKind::Bad,
        ""},
       {"empty X field: Z takes the text x", ';', false, 2, "GRAZ;;1162702.460;4647245.200;x",
-       CsvLineKind::Point, "GRAZ;1162702.460000000;4647245.200000000;0.000000000000000"},
+       CsvLineKind::Point, "GRAZ;1162702.460000000;4647245.200000000;x"},
       {"tabs in name and rest as blanks, 0xD7 and UTF-8 kept", ';', false, 2,
        "\xC5\xBDiri\xD7\t1;1;2;3;a\tb\xD7", CsvLineKind::Point,
        "\xC5\xBDiri\xD7 1;1.000000000000000;2.000000000000000;3.000000000000000;a b\xD7"},
@@ -204,7 +206,7 @@ TEST(CsvLineReader, GivesTheTextsOfThePointForTheReport) {
   EXPECT_EQ(line.rest, "opis");
   EXPECT_DOUBLE_EQ(line.point.X, 4194424.113);
   EXPECT_DOUBLE_EQ(line.point.VX, 0.5);
-  EXPECT_EQ(line.point.VY, 0.0);
+  EXPECT_TRUE(std::isnan(line.point.VY));  // no digit: no number
   EXPECT_DOUBLE_EQ(line.point.VZ, -0.001);
 }
 

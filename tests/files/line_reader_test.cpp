@@ -53,8 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"lf", "a\nb\n", {"a", "b", ""}},
         LineCase{"no_final_lf", "a\r\nlast", {"a", "last"}},
         LineCase{"empty_file", "", {""}},
-        LineCase{"lone_cr_is_a_character", "a\rb\r\n\r\r\n", {"a\rb", "\r", ""}},
-        LineCase{"cr_at_end_without_lf", "a\r", {"a\r"}},
+        LineCase{"cr_only", "a b\rc d\r", {"a b", "c d", ""}},
+        LineCase{"cr_only_no_final_cr", "a\rlast", {"a", "last"}},
+        LineCase{"lone_cr_ends_a_line", "a\rb\r\n\r\r\n", {"a", "b", "", "", ""}},
+        LineCase{"mixed_line_ends", "a\r\nb\nc\rd\n\re", {"a", "b", "c", "d", "", "e"}},
+        LineCase{"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
         LineCase{"empty_lines", "\n\r\n\n", {"", "", "", ""}},
         LineCase{"zero_byte_cuts_the_line", std::string("ab\0cd\r\nnext", 11), {"ab", "next"}},
         LineCase{"bytes_unchanged", "\x8a\x9e\xe8 \xff\n", {"\x8a\x9e\xe8 \xff", ""}}),
@@ -86,17 +89,60 @@ TEST(LineReader, ReadsLinesLongerThanTheBufferWhole) {
   for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i + 1;
 }
 
-// A CR LF that straddles the end of the first 1 MiB read, or the LF right after it.
+// A CR LF that straddles the end of the first 1 MiB read, or the LF right after it; a lone
+// CR as the last byte of the read, whose line ends only once the next byte is known.
 TEST(LineReader, LineEndsAcrossTheReadBoundary) {
   ScratchFolder folder("line-reader-boundary");
   const std::string path = folder.File("boundary.txt");
   constexpr std::size_t kChunk = std::size_t{1} << 20;
-  for (const std::size_t length : {kChunk - 2, kChunk - 1, kChunk}) {
-    const std::string first(length, 'x');
-    WriteBytes(path, first + "\r\nnext\r\n");
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    for (const std::size_t length : {kChunk - 2, kChunk - 1, kChunk}) {
+      const std::string first(length, 'x');
+      WriteBytes(path, first + end + "next" + end);
+      LineReader reader;
+      ASSERT_TRUE(reader.Open(path));
+      EXPECT_EQ(ReadAllLines(reader), (std::vector<std::string>{first, "next", ""}))
+          << length << " " << end.size();
+      EXPECT_EQ(reader.BytesRead(), length + 4 + 2 * end.size());
+    }
+  }
+}
+
+// The longest line is a limit to the byte: a line of that many bytes is read whole
+// (whatever its end), one byte more is a failed read; the buffer stays within the limit and
+// one read, and a line cut by the limit tells whether it held a zero byte.
+TEST(LineReader, TheLongestLineIsExact) {
+  ScratchFolder folder("line-reader-longest");
+  const std::string path = folder.File("long.txt");
+  constexpr std::size_t kLimit = std::size_t{3} << 20;
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  const struct {
+    std::string bytes;
+    bool read;
+    bool zeroByte;
+  } cases[] = {
+      {std::string(kLimit, 'x') + "\r\nnext", true, false},
+      {std::string(kLimit, 'x') + "\rnext", true, false},
+      {std::string(kLimit, 'x'), true, false},
+      {std::string(kLimit + 1, 'x') + "\r\n", false, false},
+      {std::string(kLimit + 1, 'x'), false, false},
+      {std::string(kLimit + kChunk, 'x') + "\n", false, false},
+      {std::string(kLimit + kChunk, '\0'), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    WriteBytes(path, c.bytes);
     LineReader reader;
+    reader.SetLongestLine(kLimit);
     ASSERT_TRUE(reader.Open(path));
-    EXPECT_EQ(ReadAllLines(reader), (std::vector<std::string>{first, "next", ""})) << length;
+    std::string_view line;
+    EXPECT_EQ(reader.ReadLine(line), c.read);
+    EXPECT_EQ(reader.Failed(), !c.read);
+    if (c.read) {
+      EXPECT_EQ(line.size(), kLimit);
+    }
+    EXPECT_EQ(reader.LineHadZeroByte(), c.zeroByte);
+    EXPECT_LE(reader.HeldBytes(), kLimit + kChunk);
   }
 }
 
@@ -126,7 +172,7 @@ TEST(LineReader, BytesReadAndSize) {
   std::string bytes;
   std::vector<std::uint64_t> ends;
   for (int i = 0; i < 200000; ++i) {  // about 3 MiB: several refills of the buffer
-    bytes += std::to_string(i) + (i % 2 == 0 ? "\r\n" : "\n");
+    bytes += std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
     ends.push_back(bytes.size());
   }
   bytes += "last";

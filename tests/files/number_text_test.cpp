@@ -24,6 +24,25 @@ using testing::ScratchFolder;
 using testing::WriteBytes;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+bool HasDigit(std::string_view text) {
+  return text.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// strtod's reading where the word holds a digit; no number (NaN) where it holds none.
+double Expected(double strtodValue, std::string_view text) {
+  return HasDigit(text) ? strtodValue : kNoNumber;
+}
+
+// The same double, or both no number.
+::testing::AssertionResult SameNumber(double got, double expected) {
+  if (std::isnan(expected) ? std::isnan(got)
+                           : got == expected && std::signbit(got) == std::signbit(expected)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << got << " instead of " << expected;
+}
 
 struct ParseCase {
   std::string text;
@@ -37,9 +56,7 @@ class ParseNumberExamples : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseNumberExamples, ReadsAsDocumented) {
   const ParseCase& c = GetParam();
-  const double got = ParseNumber(c.text);
-  EXPECT_EQ(got, c.value) << '"' << c.text << '"';
-  EXPECT_EQ(std::signbit(got), std::signbit(c.value)) << '"' << c.text << '"';
+  EXPECT_TRUE(SameNumber(ParseNumber(c.text), c.value)) << '"' << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,10 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"4194424,113", 4194424.113}, ParseCase{"X=12.5", 12.5},
         ParseCase{"1,234.5", 1.234},  // the second '.' ends the number
-        ParseCase{"12a34", 12.0}, ParseCase{"1e3", 1000.0}, ParseCase{"Gradec", 0.0},
-        ParseCase{"", 0.0}, ParseCase{"\"-4292609.797\";", -4292609.797},
+        ParseCase{"12a34", 12.0}, ParseCase{"1e3", 1000.0},
+        ParseCase{"\"-4292609.797\";", -4292609.797},
+        // A word without a digit is no number; one with a digit keeps the prefix rule.
+        ParseCase{"Gradec", kNoNumber}, ParseCase{"", kNoNumber}, ParseCase{"n/a", kNoNumber},
+        ParseCase{".", kNoNumber}, ParseCase{"-", kNoNumber}, ParseCase{"+-", kNoNumber},
+        ParseCase{std::string("\0" "5", 2), kNoNumber}, ParseCase{"N46.048", 46.048},
         ParseCase{"+5", 5.0}, ParseCase{"+-5", 0.0}, ParseCase{"--5", 0.0},
-        ParseCase{".5", 0.5}, ParseCase{"5.", 5.0}, ParseCase{".", 0.0}, ParseCase{"-", 0.0},
+        ParseCase{".5", 0.5}, ParseCase{"5.", 5.0},
         ParseCase{"1e", 1.0}, ParseCase{"1e+", 1.0}, ParseCase{"e5", 0.0},
         ParseCase{"\t 7\x9a", 7.0},  // tab and a byte above 0x7F are blanks
         ParseCase{"1e400", kInf}, ParseCase{"-1e400", -kInf},
@@ -97,10 +118,7 @@ TEST(ParseNumber, AgreesWithStrtodOnTheReplacedText) {
       std::string(300, ' ') + "-6.25"};
   for (const std::string& text : texts) {
     const std::string copy = ReplacedCopy(text);
-    const double expected = Strtod(copy);
-    const double got = ParseNumber(text);
-    EXPECT_EQ(got, expected) << '"' << text << '"';
-    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
+    EXPECT_TRUE(SameNumber(ParseNumber(text), Expected(Strtod(copy), text))) << '"' << text << '"';
   }
 }
 
@@ -130,10 +148,7 @@ TEST(NumberReading, GeneratedDecimalWordsAgreeWithStrtod) {
     }
     if (next() % 6 == 0) text += ";x";
     const std::string copy = ReplacedCopy(text);
-    const double expected = Strtod(copy);
-    const double got = ParseNumber(text);
-    ASSERT_EQ(got, expected) << '"' << text << '"';
-    ASSERT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
+    ASSERT_TRUE(SameNumber(ParseNumber(text), Expected(Strtod(copy), text))) << '"' << text << '"';
     const std::string plain = (i % 3 == 0 ? " \t" : "") + text;
     const double plainExpected = Strtod(plain);
     const double plainGot = PlainDecimal(plain);
@@ -161,7 +176,22 @@ TEST(NumberText, InfinityAndNanWordsAreNoNumbers) {
                            "-nan", "  inf", "\tNAN x"}) {
     EXPECT_EQ(PlainDecimal(word), 0.0) << word;
     EXPECT_FALSE(std::signbit(PlainDecimal(word))) << word;
-    EXPECT_EQ(ParseNumber(word), 0.0) << word;
+    EXPECT_TRUE(std::isnan(ParseNumber(word))) << word;  // no digit: no number
+  }
+}
+
+// The numbers of the geographic and D96/TM forms must be whole words: a word that only
+// begins with a number (degrees with minutes and seconds, a letter before or after) or holds
+// none is not one.
+TEST(NumberText, WholeNumbers) {
+  for (const char* word : {"46.0481255012", "46,0481255012", "-14.5", "+352.3956", ".5", "5.",
+                           "1e3", "1,5E-2", "1e400", " 305.9357\t", "0"}) {
+    EXPECT_TRUE(IsWholeNumber(word)) << word;
+  }
+  for (const char* word : {"46\xb0" "02'53.14\"", "46°02'53.14\"", "N46.048", "46.048N",
+                           "46.048.1", "1,234.5", "n/a", "", " ", ".", "-", "+-5", "1e", "1e+",
+                           "e5", "0x10", "inf", "nan", "3 4", "12a34", "\"46.04\""}) {
+    EXPECT_FALSE(IsWholeNumber(word)) << word;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "tests/support/recording_host.h"
@@ -33,8 +34,9 @@ TEST(TxtLineReader, ReadsAndWritesLinesAsTheyCome) {
       {"leading and trailing blanks and tabs dropped", false, DecimalMark::Point,
        " \t P 1 2 3   a \t b \t ", TxtLineKind::Point,
        "P 1.000000000000000 2.000000000000000 3.000000000000000 a b"},
-      {"heading line is a point at the origin", false, DecimalMark::Point, "Oznaka X Y Z",
-       TxtLineKind::Point, "Oznaka 0.000000000000000 0.000000000000000 0.000000000000000"},
+      // Words without a digit are no numbers, written back as they stand, never as 0.
+      {"heading line is a point of no numbers", false, DecimalMark::Point, "Oznaka X Y Z",
+       TxtLineKind::Point, "Oznaka X Y Z"},
       {"UTF-8 and 0xD7 bytes kept", false, DecimalMark::Point,
        "\xC5\xBDiri 1 2 3 \xC4\x8Crna\xD7", TxtLineKind::Point,
        "\xC5\xBDiri 1.000000000000000 2.000000000000000 3.000000000000000 \xC4\x8Crna\xD7"},
@@ -73,7 +75,7 @@ TEST(TxtLineReader, GivesTheTextsOfThePointForTheReport) {
   EXPECT_EQ(line.attributes, "a");
   EXPECT_DOUBLE_EQ(line.point.X, 456123.45);
   EXPECT_DOUBLE_EQ(line.point.VX, 0.5);
-  EXPECT_EQ(line.point.VY, 0.0);
+  EXPECT_TRUE(std::isnan(line.point.VY));  // no digit: no number
   EXPECT_DOUBLE_EQ(line.point.VZ, 0.001);
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "files/xyz_format.h"
 
 namespace koravin {
 namespace {
+
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
 TEST(XyzFormat, SeparatorFollowsTheLastCharacterOfThePath) {
   EXPECT_EQ(XyzSeparator("/m/a.xyz"), ' ');
@@ -36,8 +41,9 @@ TEST(XyzFormat, LinesSplitIntoPointsBadLinesAndEmptyLines) {
       // A comma and a blank between the numbers: still three words.
       {"4194424.113, 1162702.460, 4647245.200", false, XyzLineSort::Point, "4194424.113,",
        "1162702.460,", "4647245.200", 4194424.113, 1162702.460, 4647245.200},
-      // A heading of words reads as the point (0, 0, 0).
-      {"X Y Z", false, XyzLineSort::Point, "X", "Y", "Z", 0, 0, 0},
+      // A heading of words is a point of no numbers (NaN), never (0, 0, 0).
+      {"X Y Z", false, XyzLineSort::Point, "X", "Y", "Z", kNoNumber, kNoNumber, kNoNumber},
+      {"1 n/a 3", false, XyzLineSort::Point, "1", "n/a", "3", 1, kNoNumber, 3},
       // In an .xyz file a semicolon is an ordinary character.
       {"4194424.113;1162702.460;4647245.200", false, XyzLineSort::Bad},
       {"GRAZ 4194424.113 1162702.460 4647245.200", false, XyzLineSort::Bad},
@@ -55,9 +61,14 @@ TEST(XyzFormat, LinesSplitIntoPointsBadLinesAndEmptyLines) {
     EXPECT_EQ(line.x, c.x) << c.line;
     EXPECT_EQ(line.y, c.y) << c.line;
     EXPECT_EQ(line.z, c.z) << c.line;
-    EXPECT_EQ(line.point.X, c.X) << c.line;
-    EXPECT_EQ(line.point.Y, c.Y) << c.line;
-    EXPECT_EQ(line.point.Z, c.Z) << c.line;
+    for (const auto& [got, expected] : {std::pair{line.point.X, c.X}, std::pair{line.point.Y, c.Y},
+                                        std::pair{line.point.Z, c.Z}}) {
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(got)) << c.line;
+      } else {
+        EXPECT_EQ(got, expected) << c.line;
+      }
+    }
     EXPECT_EQ(line.point.VX, 0.0);
     EXPECT_EQ(line.point.VY, 0.0);
     EXPECT_EQ(line.point.VZ, 0.0);
