@@ -175,7 +175,7 @@ constexpr const char* kHelp =
     "  0      every run ended normally (bad lines and points outside the domain are\n"
     "         warnings)\n"
     "  1      the settings were refused (no run starts), or a run was refused or failed\n"
-    "         (missing or unsuitable input, not one line that could be transformed,\n"
+    "         (missing or unsuitable input, not one point that could be transformed,\n"
     "         outputs that cannot be written; the other inputs are still run)\n"
     "  2      unusable arguments (two INPUTs whose outputs would take one name, an\n"
     "         output that is another INPUT, standard output onto standard input's file\n"

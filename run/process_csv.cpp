@@ -39,7 +39,6 @@ KindEnd ProcessCsvFile(RunContext& context) {
 
   CsvLineReader reader(format.separator, velocitiesFromFile);
   std::string outputLine;
-  outputLine.reserve(4096);
   std::string_view text;
   while (context.KeepGoing() && input.ReadLine(text)) {
     const CsvLine& line = reader.Read(text, input.LineNumber());
@@ -50,16 +49,17 @@ KindEnd ProcessCsvFile(RunContext& context) {
         context.NoteBadLine(input.LineNumber());
         break;
       case CsvLineKind::Header:
-        outputLine.clear();
+        StartOutputLine(outputLine, text.size());
         FormatCsvHeaderLine(outputLine, line, format.separator, velocitiesFromFile,
                             PositionTitles(context.OutputForm()));
         outputLine.append("\r\n");
         output.Write(outputLine);
         break;
       case CsvLineKind::Point: {
+        if (!context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) break;
         PointState point = line.point;
         const bool transformed = context.HandlePoint(point, true, OutsideTextsOf(line));
-        outputLine.clear();
+        StartOutputLine(outputLine, text.size());
         FormatCsvPointLine(outputLine, line, point, format.separator, velocitiesFromFile,
                            context.Notation(transformed));
         outputLine.append("\r\n");

@@ -17,6 +17,16 @@ void ShowNotSingleByte(RunContext& context) {
                     " ne ustreza izbranemu formatu!   \nMorda je uporabljen zapis Unicode.");
 }
 
+// A stream's line with a zero byte: what came before it goes out, as a pipe's lines do; the
+// run stops there instead, and a report it was given is not put in place.
+KindEnd StopAtZeroByte(RunContext& context, LineReader& input) {
+  context.output.Flush();
+  context.DiscardOutputs();
+  ShowNotSingleByte(context);
+  input.Close();
+  return KindEnd::Stopped;
+}
+
 }  // namespace
 
 KindEnd ProcessTxtFile(RunContext& context) {
@@ -69,31 +79,28 @@ KindEnd ProcessTxtFile(RunContext& context) {
 
   TxtLineReader reader(velocitiesFromFile);
   std::string outputLine;
-  outputLine.reserve(4096);
   std::string_view text;
   while (context.KeepGoing() && input.ReadLine(text)) {
-    if (stream && input.LineHadZeroByte()) {
-      // What came before this line goes out, as a pipe's lines do; the run stops here
-      // instead, and a report it was given is not put in place.
-      output.Flush();
-      context.DiscardOutputs();
-      ShowNotSingleByte(context);
-      input.Close();
-      return KindEnd::Stopped;
-    }
+    if (stream && input.LineHadZeroByte()) return StopAtZeroByte(context, input);
     const TxtLine& line = reader.Read(text);
     if (line.kind == TxtLineKind::Bad) {
       context.NoteBadLine(input.LineNumber());
-    } else if (line.kind == TxtLineKind::Point) {
+    } else if (line.kind == TxtLineKind::Point &&
+               context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) {
       PointState point = line.point;
       const bool transformed = context.HandlePoint(point, true, OutsideTextsOf(line));
-      outputLine.clear();
+      StartOutputLine(outputLine, text.size());
       FormatTxtPointLine(outputLine, line, point, velocitiesFromFile,
                          context.Notation(transformed));
       outputLine.append("\r\n");
       output.Write(outputLine);
     }
     context.ShowCountIfDue(input);
+  }
+  // A line too long to read that held zero bytes (an endless device of them) is no text
+  // either: the same message rather than a failed read.
+  if (stream && input.Failed() && input.LineHadZeroByte() && !context.host.Interrupted()) {
+    return StopAtZeroByte(context, input);
   }
 
   return context.FinishMainPass(input);

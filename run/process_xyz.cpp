@@ -44,11 +44,14 @@ KindEnd ProcessXyzFile(RunContext& context) {
   while (context.KeepGoing() && input.ReadLine(raw)) {
     switch (ReadXyzLine(raw, asc, scratch, line)) {
       case XyzLineSort::Empty:
+        // A line that begins with a zero byte has no text, yet it is no empty line.
+        if (input.LineHadZeroByte()) context.NoteBadLine(input.LineNumber());
         break;
       case XyzLineSort::Bad:
         context.NoteBadLine(input.LineNumber());
         break;
       case XyzLineSort::Point:
+        if (!context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) break;
         outside.x = line.x;
         outside.y = line.y;
         outside.z = line.z;

@@ -267,9 +267,18 @@ void Report::WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts) {
 }
 
 void Report::WriteBadLines(const std::vector<std::uint64_t>& listed, std::uint64_t count) {
+  WriteLineList(KORAVIN_TEXT("Vrstice z neustreznim številom elementov:"), listed, count);
+}
+
+void Report::WriteNotNumberLines(const std::vector<std::uint64_t>& listed, std::uint64_t count) {
+  WriteLineList(KORAVIN_TEXT("Vrstice s koordinato, ki ni število:"), listed, count);
+}
+
+void Report::WriteLineList(std::string_view heading, const std::vector<std::uint64_t>& listed,
+                           std::uint64_t count) {
   if (!file_.IsOpen() || count == 0) return;
   EndLine();
-  line_ += KORAVIN_TEXT("Vrstice z neustreznim številom elementov:");
+  line_ += heading;
   EndLine();
   for (const std::uint64_t number : listed) {
     line_ += "  ";

@@ -19,6 +19,8 @@ struct RunCounters {
   std::uint32_t pointCount = 0;  // points written: transformed or copied
   std::int32_t outsideCount = 0;  // points that failed a domain check
   std::int32_t badLineCount = 0;  // lines with an unsuitable number of elements
+  // Lines of the geographic or D96/TM form with a position word that is not a number.
+  std::int32_t notNumberLineCount = 0;
 };
 
 struct RunFileNames {
@@ -58,6 +60,8 @@ class Report {
   // heading and "  <n>. vrstica" for each number of `listed`; when `count` is larger, the
   // number of the lines not listed.
   void WriteBadLines(const std::vector<std::uint64_t>& listed, std::uint64_t count);
+  // The same for the lines whose position word is not a number, after those.
+  void WriteNotNumberLines(const std::vector<std::uint64_t>& listed, std::uint64_t count);
   // After that, only when the run showed warnings: an empty line, a heading and each text
   // as " - " and its lines (the later ones indented), without their trailing blanks.
   void WriteWarnings(const std::vector<std::string>& texts);
@@ -70,6 +74,8 @@ class Report {
 
  private:
   void EndLine();  // CR LF, then hands the line to the file
+  void WriteLineList(std::string_view heading, const std::vector<std::uint64_t>& listed,
+                     std::uint64_t count);
 
   OutputFile file_;
   std::string line_;

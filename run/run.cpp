@@ -51,6 +51,45 @@ std::string BadLinesText(std::int32_t count) {
          KORAVIN_TEXT(" z neustreznim številom elementov!   ");
 }
 
+// "V vhodni datoteki je vrstica s koordinato, ki ni število!   "
+std::string NotNumberLinesText(std::int32_t count) {
+  return CountedPhrase(static_cast<std::uint64_t>(count), " vrstic") +
+         KORAVIN_TEXT(" s koordinato, ki ni število!   ");
+}
+
+// "V vhodni datoteki so 3 točke zunaj definicijskega območja transformacije."
+std::string OutsideText(std::int32_t count) {
+  return CountedPhrase(static_cast<std::uint64_t>(count), KORAVIN_TEXT(" točk")) +
+         KORAVIN_TEXT(" zunaj definicijskega območja transformacije.");
+}
+
+// The warnings about the lines left out, one for each sort that the input held.
+void ShowLinesLeftOut(RunContext& context) {
+  const RunCounters& counters = context.counters;
+  if (counters.badLineCount > 0) context.ShowWarning(BadLinesText(counters.badLineCount));
+  if (counters.notNumberLineCount > 0) {
+    context.ShowWarning(NotNumberLinesText(counters.notNumberLineCount));
+  }
+}
+
+// A run that transformed not one point fails: an output of copies, or an empty one, in place
+// of the previous one would pass for a success. The warnings say why (the lines left out,
+// the points outside), then the error; nothing is put in place.
+RunOutcome EndWithoutATransformedPoint(RunContext& context) {
+  const RunCounters& counters = context.counters;
+  context.DiscardOutputs();
+  ShowLinesLeftOut(context);
+  if (counters.outsideCount > 0) context.ShowWarning(OutsideText(counters.outsideCount) + "   ");
+  const bool linesLeftOut = counters.badLineCount > 0 || counters.notNumberLineCount > 0;
+  context.ShowError(counters.pointCount == 0 && !linesLeftOut
+                        ? KORAVIN_TEXT("V vhodni datoteki ni nobene točke; izhodne datoteke "
+                                       "niso bile spremenjene!   ")
+                        : KORAVIN_TEXT("Nobene točke ni bilo mogoče transformirati; izhodne "
+                                       "datoteke niso bile spremenjene!   "));
+  context.ShowStatus("");
+  return RunOutcome::Failed;
+}
+
 KindEnd ProcessKind(RunContext& context) {
   switch (context.session.settings.inputKind) {
     case InputKind::Csv:
@@ -130,15 +169,10 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io, RunSummar
   }
 
   const RunCounters& counters = context.counters;
-  if (counters.badLineCount > 0 && counters.pointCount == 0) {
-    // Not one line could be used (a file of another kind, velocities asked of a file without
-    // them): an empty output in place of the previous one would pass for a success.
-    context.DiscardOutputs();
-    context.ShowWarning(BadLinesText(counters.badLineCount));
-    context.ShowError(KORAVIN_TEXT("Nobene točke ni bilo mogoče transformirati; izhodne "
-                                   "datoteke niso bile spremenjene!   "));
-    context.ShowStatus("");
-    return RunOutcome::Failed;
+  // No point at all (an empty input, only blank lines, not one usable line: a file of
+  // another kind, velocities asked of a file without them), or every point outside.
+  if (counters.pointCount == static_cast<std::uint32_t>(counters.outsideCount)) {
+    return EndWithoutATransformedPoint(context);
   }
 
   std::string status;
@@ -151,6 +185,8 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io, RunSummar
   // the whole set takes its names at once.
   context.report.WriteBadLines(context.BadLines(),
                                static_cast<std::uint64_t>(counters.badLineCount));
+  context.report.WriteNotNumberLines(context.NotNumberLines(),
+                                     static_cast<std::uint64_t>(counters.notNumberLineCount));
   context.report.WriteWarnings(context.Warnings());
   if (context.HasReport() && !context.report.WriteSummary(counters)) {
     context.ShowCannotWrite(context.names.reportName);
@@ -165,11 +201,9 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io, RunSummar
       return RunOutcome::Failed;
   }
 
-  if (counters.badLineCount > 0) context.ShowWarning(BadLinesText(counters.badLineCount));
+  ShowLinesLeftOut(context);
   if (counters.outsideCount > 0) {
-    std::string text = CountedPhrase(static_cast<std::uint64_t>(counters.outsideCount),
-                                     KORAVIN_TEXT(" točk")) +
-                       KORAVIN_TEXT(" zunaj definicijskega območja transformacije.");
+    std::string text = OutsideText(counters.outsideCount);
     // A stream run without a report has none to point to.
     text += context.HasReport() ? " Glej datoteko " + context.names.reportName + "!   " : "   ";
     context.ShowNotice(text);

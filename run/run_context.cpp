@@ -187,6 +187,16 @@ void RunContext::NoteBadLine(std::uint64_t lineNumber) {
   if (badLines_.size() < kMostBadLinesListed) badLines_.push_back(lineNumber);
 }
 
+bool RunContext::PositionWordsAreNumbers(std::string_view x, std::string_view y,
+                                         std::string_view z, std::uint64_t lineNumber) {
+  if (inputForm_.IsGeocentric() || (IsWholeNumber(x) && IsWholeNumber(y) && IsWholeNumber(z))) {
+    return true;
+  }
+  ++counters.notNumberLineCount;
+  if (notNumberLines_.size() < kMostBadLinesListed) notNumberLines_.push_back(lineNumber);
+  return false;
+}
+
 void RunContext::ResetFileChoice() {
   session.settings.inputKind = InputKind::None;
   host.ShowStatus("");

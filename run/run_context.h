@@ -48,6 +48,15 @@ OutsideTexts OutsideTextsOf(const Line& line) {
   return texts;
 }
 
+// Empties `line` for the output of an input line of `inputSize` bytes, with room for all of
+// it and its numbers at once (a number is at most a few hundred characters): a line of tens
+// of megabytes is not grown by doubling, which holds the old and the new copy, so a run
+// holds about twice its longest line.
+inline void StartOutputLine(std::string& line, std::size_t inputSize) {
+  line.clear();
+  line.reserve(inputSize + 4096);
+}
+
 // How a kind's procedure ended.
 enum class KindEnd {
   Finished,     // the output is complete; the run writes the summary, puts the outputs in
@@ -97,6 +106,14 @@ class RunContext {
   void NoteBadLine(std::uint64_t lineNumber);
   static constexpr std::size_t kMostBadLinesListed = 1000;
   const std::vector<std::uint64_t>& BadLines() const { return badLines_; }
+  // Whether a point line's three position words can be read in the input's form: always
+  // geocentric (the tolerant number rule), in the geographic and D96/TM forms only when
+  // each is wholly a number (IsWholeNumber), since a prefix such as the degrees of
+  // 46°02'53" would be a point kilometres away. Otherwise the line is noted
+  // (notNumberLineCount + 1, its number kept for the report as above) and false.
+  bool PositionWordsAreNumbers(std::string_view x, std::string_view y, std::string_view z,
+                               std::uint64_t lineNumber);
+  const std::vector<std::uint64_t>& NotNumberLines() const { return notNumberLines_; }
   // The texts of the warnings shown so far, in order.
   const std::vector<std::string>& Warnings() const { return warnings_; }
   // inputKind to None, status emptied, file field back to the prompt.
@@ -216,6 +233,7 @@ class RunContext {
   std::vector<NotedInput> inputs_;
   bool reportToDevice_ = false;  // a pipe run's report written directly to a device
   std::vector<std::uint64_t> badLines_;
+  std::vector<std::uint64_t> notNumberLines_;
   std::vector<std::string> warnings_;
   // The folder of the outputs (of a pipe run's report), opened when the names are formed.
   Folder folder_;

@@ -4,6 +4,7 @@
 // points where a form has no value, the names, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryFormBothDirections, FormsGolden,
     ::testing::Values(
         // ITRS -> ETRS89. The geocentric run of the same points is the reference the forms
-        // are checked against (PROJ, below); the header line is the geocentre.
+        // are checked against (PROJ, below); the header line holds no numbers and is written
+        // back as it stands.
         GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeocentric,
                    false, "itrs_D96-17.xyz",
                    {{" Obvestilo", OutsideNotice(1, "ITRS_D96-17.rep")},
@@ -151,13 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "itrs_D96-17_TM.csv",
                    {{" Obvestilo", OutsideNotice(2, "ITRS_D96-17_TM.rep")},
                     {" Obvestilo", Notice("ITRS_D96-17_TM.CSV")}}},
-        // ETRS89 -> ITRS. Decimal commas, a header read as the point (0, 0, 0), Vienna
-        // outside the grid, a short line.
+        // ETRS89 -> ITRS. Decimal commas, a header whose words are no numbers (left out and
+        // listed), Vienna outside the grid, a short line.
         GoldenCase{"tm.txt", EtrsRealization::D96_17, Direction::EtrsToItrs, kTmSvs, false,
                    "tm_ITRF2014.txt",
                    {{" Opozorilo", "V vhodni datoteki je vrstica z neustreznim številom "
                                    "elementov!   "},
-                    {" Obvestilo", OutsideNotice(2, "TM_ITRF2014.rep")},
+                    {" Opozorilo", "V vhodni datoteki je vrstica s koordinato, ki ni število!   "},
+                    {" Obvestilo", OutsideNotice(1, "TM_ITRF2014.rep")},
                     {" Obvestilo", Notice("TM_ITRF2014.TXT")}}},
         GoldenCase{"tm_h.asc", EtrsRealization::D96_17, Direction::EtrsToItrs, kTm, false,
                    "tm_h_ITRF2014.asc",
@@ -308,16 +311,94 @@ TEST_F(FormsRun, RefusedCombinations) {
     ExpectMessages({{" Napaka", c.message}});
   }
   // Geographic coordinates with ellipsoidal heights work with D17; heights do not count
-  // with X, Y, Z.
-  for (const EtrsForm form : {kGeographic, EtrsForm{EtrsCoordinates::Geocentric,
-                                                    EtrsHeight::Svs2010}}) {
+  // with X, Y, Z (the run is not refused; the latitudes and longitudes read as X, Y, Z lie
+  // outside the domain, so it transforms not one point).
+  const struct {
+    EtrsForm form;
+    RunOutcome outcome;
+  } accepted[] = {{kGeographic, RunOutcome::Completed},
+                  {{EtrsCoordinates::Geocentric, EtrsHeight::Svs2010}, RunOutcome::Failed}};
+  for (const auto& c : accepted) {
     host_ = RecordingHost();
-    Choose("geo.csv", EtrsRealization::D17, Direction::EtrsToItrs, form);
-    EXPECT_EQ(Run(), RunOutcome::Completed);
+    Choose("geo.csv", EtrsRealization::D17, Direction::EtrsToItrs, c.form);
+    EXPECT_EQ(Run(), c.outcome);
   }
   std::vector<std::string> expected = {"POSTAJE.CRD", "geo.csv", "geo_ITRF2014.csv",
                                        "geo_ITRF2014.rep", "tm.txt"};
   EXPECT_EQ(FolderContents(), expected) << "a refused run writes nothing";
+}
+
+// In the geographic and D96/TM forms a position word must be wholly a number: degrees with
+// minutes and seconds, a letter before the number, a height "n/a" make their lines bad
+// (left out, warned of, listed by number), in every kind; the point beside them is
+// transformed.
+TEST_F(FormsRun, PositionWordsThatAreNotNumbersMakeTheLineBad) {
+  const struct {
+    const char* input;
+    std::string content;
+    std::size_t outputLines;  // the point, and a CSV header
+  } cases[] = {
+      {"a.txt",
+       "GSR1 46.0480945146 14.5436915681 352.3956\r\n"
+       "G 46°02'53.14\" 14°32'37.29\" 352.3956\r\n"
+       "N N46.0480945146 14.5436915681 352.3956\r\n"
+       "H 46.0480945146 14.5436915681 n/a\r\n",
+       1},
+      {"a.csv",
+       "Ime;fi;lambda;h\r\n"
+       "G;46°02'53,14\";14°32'37,29\";352,3956\r\n"
+       "N;N46,0480945146;14,5436915681;352,3956\r\n"
+       "H;46,0480945146;14,5436915681;n/a\r\n"
+       "GSR1;46,0480945146;14,5436915681;352,3956\r\n",
+       2},
+      {"a.xyz",
+       "46.0480945146 14.5436915681 352.3956.1\r\n"
+       "46°02'53.14\" 14°32'37.29\" 352.3956\r\n"
+       "N46.0480945146 14.5436915681 352.3956\r\n"
+       "46.0480945146 14.5436915681 352.3956\r\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    host_ = RecordingHost();
+    Input(c.input, c.content);
+    session_.settings.etrsForm = kGeographic;
+    ASSERT_EQ(Run(), RunOutcome::Completed);
+    const std::string name = c.input;
+    const std::string output = "a_ITRF2014" + name.substr(1);
+    EXPECT_EQ(LinesOf(ReadBytes(folder_.File(output))).size(), c.outputLines);
+    std::string upper = "A_ITRF2014" + name.substr(1);
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    ExpectMessages({{" Opozorilo", "V vhodni datoteki so 3 vrstice s koordinato, ki ni število!   "},
+                    {" Obvestilo", Notice(upper)}});
+    const std::string report = ReadBytes(folder_.File("a_ITRF2014.rep"));
+    const std::string lines = name == "a.xyz" ? "  1. vrstica\r\n  2. vrstica\r\n  3. vrstica\r\n"
+                                              : "  2. vrstica\r\n  3. vrstica\r\n  4. vrstica\r\n";
+    EXPECT_NE(report.find(Cp("\r\n\r\nVrstice s koordinato, ki ni število:\r\n" + lines)),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(Cp("Transformirana je bila 1 točka")), std::string::npos) << report;
+  }
+}
+
+// The geocentric kinds keep their tolerant rule (a number read from the start of its word),
+// but a word without a digit is no number, never 0: its point lies outside the domain and
+// the word is written back as it stands.
+TEST_F(FormsRun, AGeocentricWordWithoutADigitIsNoNumber) {
+  Input("a.txt",
+        "GSR1 4292620.119 1113640.731 4569205.258\r\n"
+        "N N4292620.119 1113640.731 4569205.258\r\n"
+        "H 4292620.119 1113640.731 n/a\r\n");
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+  const std::vector<std::string> lines = LinesOf(ReadBytes(folder_.File("a_ITRF2014.txt")));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "N" + lines[0].substr(4));  // the number after the letter
+  EXPECT_EQ(lines[2], "H 4292620.119000000 1113640.731000000 n/a");
+  const std::string report = ReadBytes(folder_.File("a_ITRF2014.rep"));
+  EXPECT_NE(report.find(" H 4292620.119 1113640.731 n/a (koordinate)"), std::string::npos)
+      << report;
+  ExpectMessages({{" Obvestilo", OutsideNotice(1, "A_ITRF2014.rep")},
+                  {" Obvestilo", Notice("A_ITRF2014.TXT")}});
 }
 
 // A pipe takes the forms too: the same lines as the file run.

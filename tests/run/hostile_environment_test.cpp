@@ -965,6 +965,8 @@ TEST(HostileEnvironmentLock, APipeRunHoldsNoLockWhileItReads) {
   FolderLock probe;
   const FolderLock::Result result = probe.Acquire(l.report, {}, {}, {});
   probe.Release();
+  const std::string point = "4292609.797 1113638.982 4569215.417\n";  // Ljubljana
+  EXPECT_EQ(write(ends[1], point.data(), point.size()), static_cast<ssize_t>(point.size()));
   close(ends[1]);  // the end of standard input
   run.join();
   std::fclose(io.input);

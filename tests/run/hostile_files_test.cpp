@@ -230,27 +230,24 @@ std::vector<HostileCase> Cases() {
       c.outputHolds = std::move(outputHolds);
       cases.push_back(std::move(c));
     };
-    // A CRD file without its header is refused; a TXT file with a zero byte is refused.
-    const RunOutcome headerless = crd ? kRefused : kDone;
+    // A CRD file without its header is refused; a run that transformed not one point fails
+    // (no point at all, not one usable line, or every point outside the domain).
+    const RunOutcome headerless = crd ? kRefused : kFailed;
     // A zero byte ends the text of its line: the spoilt first CRD station fails the check.
     const RunOutcome zeroByte = txt || crd ? kRefused : kDone;
-    // A run that met lines of an unsuitable number of elements and could use not one of
-    // them fails (a CSV blank line holds one element, a UTF-16 or CR-only file is read as
-    // such lines).
-    const bool csv = s.kind == Kind::Csv;
-    const RunOutcome csvNoPoint = csv ? kFailed : headerless;
-    const RunOutcome xyzNoPoint = xyz ? kFailed : headerless;
     add("empty", "", headerless, headerless);
-    add("blank_lines", "\r\n   \r\n\t\t\r\n\n\n", csvNoPoint, csvNoPoint);
-    add("binary", Binary(), txt ? kRefused : headerless, txt ? kRefused : csvNoPoint);
+    add("blank_lines", "\r\n   \r\n\t\t\r\n\n\n", headerless, headerless);
+    add("binary", Binary(), txt ? kRefused : headerless, txt ? kRefused : headerless);
     add("zero_byte_in_a_line", ZeroInFirstPoint(s.lines, s.firstPoint), zeroByte, zeroByte);
-    const RunOutcome utf16 = txt ? kRefused : csv || xyz ? kFailed : headerless;
+    const RunOutcome utf16 = txt ? kRefused : headerless;
     add("utf16_with_bom", Utf16(s.lines, true), utf16, utf16);
     add("utf16_without_bom", Utf16(s.lines, false), utf16, utf16);
     add("utf8_bom", "\xEF\xBB\xBF" + s.lines, kDone, kDone);
-    add("cr_line_ends", CrOnly(s.lines), xyzNoPoint, xyzNoPoint);
-    add("ten_megabyte_line", TenMegabyteLine(), xyzNoPoint, xyzNoPoint);
-    add("hundred_thousand_fields", ManyFields(s.kind), xyz ? kFailed : kDone, kDone);
+    add("cr_line_ends", CrOnly(s.lines), kDone, kDone);
+    add("ten_megabyte_line", TenMegabyteLine(), headerless, headerless);
+    // 1.5, 1.5, 1.5 lies outside the domain; the CRD file has its first station before.
+    add("hundred_thousand_fields", ManyFields(s.kind), crd ? kDone : kFailed,
+        crd ? kDone : kFailed);
     add("odd_numbers", OddNumbers(s.kind), kDone, crd ? kFailed : kDone, "1e400");
   }
 
@@ -262,7 +259,10 @@ std::vector<HostileCase> Cases() {
   remainder.bytes =
       "GRAZ;;4292620,119;1113640,731;1e400;opis\r\n"
       "KOPE;;4346525,020;1061963,894;4530264,083;0,001;0,002;1e400;opis\r\n";
-  remainder.withZeroVelocities = remainder.withFileVelocities = kDone;
+  remainder.withZeroVelocities = kDone;
+  // With velocities from the file the first line is too short and the second's velocity
+  // is no finite number: not one point transformed.
+  remainder.withFileVelocities = kFailed;
   remainder.outputHolds = ";1e400;opis\r\n";
   cases.push_back(remainder);
 
@@ -518,6 +518,37 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(VelocitySource::ZeroInEtrf2000,
                                          VelocitySource::FromFile)),
     CaseName);
+
+// A file whose lines end with a lone CR (old Mac editors, some loggers) is read line by line
+// in every kind: the same output, report and messages as with CR LF, every point counted.
+TEST(HostileLineEnds, CrOnlyLineEndsReadAsCrLf) {
+  for (const KindSample& s : Samples()) {
+    SCOPED_TRACE(s.extension);
+    std::map<std::string, std::string> outputs[2];
+    std::vector<RecordedMessage> messages[2];
+    for (int crOnly = 0; crOnly < 2; ++crOnly) {
+      ScratchFolder folder("hostile-cr-" + s.extension.substr(1) + std::to_string(crOnly));
+      const std::string input = folder.File("tocke" + s.extension);
+      WriteBytes(input, crOnly != 0 ? CrOnly(s.lines) : s.lines);
+      if (s.kind == Kind::Crd) {
+        const std::string vel = VelFixture();
+        WriteBytes(folder.File("tocke.VEL"), crOnly != 0 ? CrOnly(vel) : vel);
+      }
+      Session session = MakeSession(input);
+      RecordingHost host;
+      ASSERT_EQ(RunTransformation(session, host), RunOutcome::Completed);
+      messages[crOnly] = host.messages;
+      for (const auto& [name, bytes] : FolderContents(folder.path())) {
+        if (name.find("_ITRF2014") != std::string::npos) outputs[crOnly][name] = bytes;
+      }
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    ASSERT_EQ(messages[1].size(), messages[0].size());
+    for (std::size_t i = 0; i < messages[0].size(); ++i) {
+      EXPECT_EQ(messages[1][i].text, messages[0][i].text);
+    }
+  }
+}
 
 // A line without end beyond the reader's limit is a failed read, after the lines before
 // it; the limit is lowered here so that the file stays small.

@@ -1,5 +1,6 @@
-// How a run ends and what it tells: a run that could use not one line fails and keeps the
-// previous outputs; the report lists the lines left out and the warnings shown; the
+// How a run ends and what it tells: a run that transformed not one point (no point in the
+// input, not one usable line, every point outside) fails and keeps the previous outputs;
+// the report lists the lines left out and the warnings shown; the
 // notices that report no problem are marked for a quiet host; the read share of the input
 // comes with the count.
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ using testing::ReadBytes;
 
 constexpr const char* kNoPoint =
     "Nobene točke ni bilo mogoče transformirati; izhodne datoteke niso bile spremenjene!   ";
+constexpr const char* kEmpty =
+    "V vhodni datoteki ni nobene točke; izhodne datoteke niso bile spremenjene!   ";
 
 // Ljubljana in D96-17 (m), as an XYZ line.
 constexpr const char* kXyzPoint = "4292620.119 1113640.731 4569205.258\r\n";
@@ -31,18 +34,22 @@ struct NoPointCase {
   const char* input;     // file name
   std::string content;
   bool velocitiesFromFile;
-  const char* warning;   // UTF-8
+  std::vector<const char*> warnings;  // UTF-8, before the error
+  const char* error = kNoPoint;
+  EtrsForm form{};
   friend void PrintTo(const NoPointCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NoPointTransformed : public testing::RunTest,
                            public ::testing::WithParamInterface<NoPointCase> {};
 
-// Every line bad and no point: the warning about the lines, then the error; nothing put in
-// place, no temporary file left, the file choice kept for another try.
+// Every line bad, no point at all, or every point outside: the warnings that say why, then
+// the error; nothing put in place, no temporary file left, the file choice kept for another
+// try.
 TEST_P(NoPointTransformed, FailsAndKeepsThePreviousOutputs) {
   const NoPointCase& c = GetParam();
   const std::string path = Input(c.input, c.content, c.velocitiesFromFile);
+  session_.settings.etrsForm = c.form;
   const std::string base = std::string(c.input).substr(0, std::string(c.input).size() - 4);
   const std::string extension = std::string(c.input).substr(std::string(c.input).size() - 4);
   Put(base + "_ITRF2014" + extension, "previous output");
@@ -51,8 +58,11 @@ TEST_P(NoPointTransformed, FailsAndKeepsThePreviousOutputs) {
 
   EXPECT_EQ(Run(), RunOutcome::Failed);
 
-  ExpectMessages({{" Opozorilo", c.warning}, {" Napaka", kNoPoint}});
-  EXPECT_EQ(host_.messages[1].icon, MessageIcon::Error);
+  std::vector<testing::ExpectedMessage> expected;
+  for (const char* warning : c.warnings) expected.push_back({" Opozorilo", warning});
+  expected.push_back({" Napaka", c.error});
+  ExpectMessages(expected);
+  EXPECT_EQ(host_.messages.back().icon, MessageIcon::Error);
   EXPECT_EQ(FolderContents(), before);
   EXPECT_EQ(ReadBytes(folder_.File(base + "_ITRF2014" + extension)), "previous output");
   EXPECT_EQ(ReadBytes(folder_.File(base + "_ITRF2014.rep")), "previous report");
@@ -67,29 +77,59 @@ INSTANTIATE_TEST_SUITE_P(
         NoPointCase{"CsvWithoutVelocityColumns", "a.csv",
                     "GSR1;4292620,119;1113640,731;4569205,258\r\n"
                     "KOPE;4346525,020;1061963,894;4530264,083\r\n",
-                    true, "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "},
+                    true, {"V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "}},
         NoPointCase{"XyzFileNamedCsv", "a.csv",
                     std::string(kXyzPoint) + kXyzPoint + "\r\n" + kXyzPoint, false,
-                    "V vhodni datoteki so 3 vrstice z neustreznim številom elementov!   "},
+                    {"V vhodni datoteki so 3 vrstice z neustreznim številom elementov!   "}},
         NoPointCase{"CsvHeaderAndBadLines", "a.csv",
                     "Ime;X;Y;Z\r\nGSR1;4292620,119\r\n", false,
-                    "V vhodni datoteki je vrstica z neustreznim številom elementov!   "},
+                    {"V vhodni datoteki je vrstica z neustreznim številom elementov!   "}},
         NoPointCase{"TxtWithoutVelocities", "a.txt",
                     "GSR1 4292620.119 1113640.731 4569205.258\n", true,
-                    "V vhodni datoteki je vrstica z neustreznim številom elementov!   "},
+                    {"V vhodni datoteki je vrstica z neustreznim številom elementov!   "}},
         NoPointCase{"XyzWithTwoColumns", "a.xyz", "4292620.119 1113640.731\n1 2 3 4\n", false,
-                    "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "}),
+                    {"V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "}},
+        // No point at all: an empty input or blank lines only, in every kind.
+        NoPointCase{"EmptyXyz", "a.xyz", "", false, {}, kEmpty},
+        NoPointCase{"BlankLinesAsc", "a.asc", "\r\n  \r\n\t\n", false, {}, kEmpty},
+        NoPointCase{"EmptyCsv", "a.csv", "", false, {}, kEmpty},
+        NoPointCase{"BlankLinesTxt", "a.txt", "\r\n \t \r\n\n", true, {}, kEmpty},
+        NoPointCase{"CrOnlyBlankLinesPrn", "a.prn", "\r\r  \r", false, {}, kEmpty},
+        // Every point outside the domain: the count outside says why.
+        NoPointCase{"EveryPointOutside", "a.xyz", "0 0 0\r\n6378137 0 0\r\n", false,
+                    {"V vhodni datoteki sta 2 točki zunaj definicijskega območja "
+                     "transformacije.   "}},
+        NoPointCase{"OutsideAndBadLines", "a.txt", "A 1 2 3\r\nB 1 2\r\nC X Y Z\r\n", false,
+                    {"V vhodni datoteki je vrstica z neustreznim številom elementov!   ",
+                     "V vhodni datoteki sta 2 točki zunaj definicijskega območja "
+                     "transformacije.   "}},
+        // Geocentric X, Y, Z read as latitude, longitude and height by the wrong form.
+        NoPointCase{"GeocentricReadAsGeographic", "a.csv",
+                    "GSR1;4292620,119;1113640,731;4569205,258\r\n"
+                    "KOPE;4346525,020;1061963,894;4530264,083\r\n",
+                    false,
+                    {"V vhodni datoteki sta 2 točki zunaj definicijskega območja "
+                     "transformacije.   "},
+                    kNoPoint,
+                    {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
+        // Every position word of the form not a number: the lines left out.
+        NoPointCase{"DegreesMinutesSeconds", "a.txt",
+                    "G 46°02'53.14\" 14°32'37.29\" 352.3956\r\n", false,
+                    {"V vhodni datoteki je vrstica s koordinato, ki ni število!   "},
+                    kNoPoint,
+                    {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}}),
     [](const auto& info) { return info.param.name; });
 
 class RunEnd : public testing::RunTest {};
 
-// A file without point lines and without bad lines, and a file whose one point lies outside
-// the domain beside a bad line, are normal runs.
-TEST_F(RunEnd, APointOrNoBadLineIsANormalRun) {
+// One point transformed makes a normal run, beside points outside and bad lines.
+TEST_F(RunEnd, OnePointTransformedIsANormalRun) {
   const struct {
-    const char* content;
+    std::string content;
     std::size_t messages;
-  } cases[] = {{"", 1}, {"\r\n \r\n", 1}, {"0 0 0\r\n1 2\r\n", 3}};
+  } cases[] = {{kXyzPoint, 1},
+               {std::string("\r\n \r\n") + kXyzPoint, 1},
+               {std::string("0 0 0\r\n1 2\r\n") + kXyzPoint, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     Input("a.xyz", c.content);
@@ -100,25 +140,43 @@ TEST_F(RunEnd, APointOrNoBadLineIsANormalRun) {
   }
 }
 
-// A stream run ends alike; the report it was given is not written.
-TEST_F(RunEnd, AStreamRunWithoutAPointFails) {
-  Session session = testing::MakeSession("");
-  ChooseInputStream(session.settings, ".xyz");
-  RunIo io;
-  io.input = testing::StreamOf("1 2\n3 4\n");
-  io.output = std::tmpfile();
-  ASSERT_NE(io.input, nullptr);
-  ASSERT_NE(io.output, nullptr);
-  io.reportPath = folder_.File("pipe.rep");
+// A stream run ends alike; the report it was given is not written, and the copies of the
+// points outside, still held, are not passed on.
+TEST_F(RunEnd, AStreamRunWithoutAPointTransformedFails) {
+  const struct {
+    const char* input;
+    std::vector<testing::ExpectedMessage> messages;
+  } cases[] = {
+      {"1 2\n3 4\n",
+       {{" Opozorilo", "V vhodni datoteki sta 2 vrstici z neustreznim številom elementov!   "},
+        {" Napaka", kNoPoint}}},
+      {"", {{" Napaka", kEmpty}}},
+      {"\n \n", {{" Napaka", kEmpty}}},
+      {"0 0 0\n",
+       {{" Opozorilo", "V vhodni datoteki je točka zunaj definicijskega območja "
+                       "transformacije.   "},
+        {" Napaka", kNoPoint}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    host_ = testing::RecordingHost();
+    Session session = testing::MakeSession("");
+    ChooseInputStream(session.settings, ".xyz");
+    RunIo io;
+    io.input = testing::StreamOf(c.input);
+    io.output = std::tmpfile();
+    ASSERT_NE(io.input, nullptr);
+    ASSERT_NE(io.output, nullptr);
+    io.reportPath = folder_.File("pipe.rep");
 
-  EXPECT_EQ(RunTransformation(session, host_, io), RunOutcome::Failed);
-  std::fclose(io.input);
-  std::fclose(io.output);
+    EXPECT_EQ(RunTransformation(session, host_, io), RunOutcome::Failed);
+    EXPECT_EQ(testing::ReadStream(io.output), "");
+    std::fclose(io.input);
+    std::fclose(io.output);
 
-  ExpectMessages({{" Opozorilo", "V vhodni datoteki sta 2 vrstici z neustreznim številom "
-                                 "elementov!   "},
-                  {" Napaka", kNoPoint}});
-  EXPECT_TRUE(FolderContents().empty());
+    ExpectMessages(c.messages);
+    EXPECT_TRUE(FolderContents().empty());
+  }
 }
 
 // The report names the lines left out, the first 1000 of them and the count of the rest,

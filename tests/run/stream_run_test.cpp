@@ -230,6 +230,28 @@ TEST(StreamRun, TxtZeroByteStopsTheRunWithTheUnicodeMessage) {
   }
 }
 
+#ifndef _WIN32
+// An endless device of zero bytes as the pipe (`< /dev/zero`) is no text either: its one line
+// grows past the longest line, and the run ends with the same message, not a read error.
+TEST(StreamRun, TxtEndlessZeroBytesGetTheUnicodeMessage) {
+  Session session = MakeSession("");
+  ChooseInputStream(session.settings, ".txt");
+  RecordingHost host;
+  RunIo io;
+  io.input = std::fopen("/dev/zero", "rb");
+  io.output = std::tmpfile();
+  ASSERT_NE(io.input, nullptr);
+  ASSERT_NE(io.output, nullptr);
+  EXPECT_EQ(RunTransformation(session, host, io), RunOutcome::Failed);
+  EXPECT_EQ(ReadStream(io.output), "");
+  std::fclose(io.input);
+  std::fclose(io.output);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, Cp("Datoteka STDIN ne ustreza izbranemu formatu!   \n"
+                                      "Morda je uporabljen zapis Unicode."));
+}
+#endif
+
 #ifdef __linux__
 // Standard output on a full disk (/dev/full): the run fails with the cannot-write message,
 // whether the lines were still in the stream's buffer (the final flush fails) or a write
