@@ -67,7 +67,7 @@ TEST_F(DialogTest, TheFilterOfTheLastAcceptedKindComesFirst) {
     files.answer.clear();
     Click(kIdFile);
     EXPECT_EQ(files.lastFilters.front(), QString::fromUtf8(step.firstFilterOfNextChoice));
-    EXPECT_EQ(files.lastFilters.size(), 4);
+    EXPECT_EQ(files.lastFilters.size(), 5);
   }
 }
 
