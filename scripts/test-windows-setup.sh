@@ -20,12 +20,13 @@ for text in '^0424' 'Namestitev programa KORAVIN' 'D96/TM' 'SVS2010'; do
   grep -qE -- "$text" <<<"$info" || fail "the version information does not say $text"
 done
 
-# What wine's menu builder would write into the user's home for a Start-menu entry.
+# What wine's menu builder would write into the user's home for a Start-menu entry. On a fresh
+# machine none of these folders exists and find fails: that is an empty list, not an error.
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 config=${XDG_CONFIG_HOME:-$HOME/.config}
 menus() {
   find "$data/applications/wine" "$data/desktop-directories" "$data/icons" \
-    "$config/menus/applications-merged" -type f 2>/dev/null | sort
+    "$config/menus/applications-merged" -type f 2>/dev/null | sort || true
 }
 menus_before=$(menus)
 
