@@ -69,6 +69,43 @@ constexpr std::string_view kFormWithCrd =
     "Bernese CRD-datoteka vsebuje le geocentrične koordinate X, Y, Z.   \n"
     "Izberi geocentrične koordinate ETRS89 ali drug format vhodne datoteke!   ";
 
+constexpr std::string_view kConversionWithSinex =
+    "Pretvorba med realizacijami in oblikami koordinat ETRS89 za SINEX-datoteke ni "
+    "predvidena.   \n"
+    "Izberi drug format vhodne datoteke!   ";
+constexpr std::string_view kConversionWithCrd =
+    "Pretvorba med realizacijami in oblikami koordinat ETRS89 za Bernese CRD-datoteke ni "
+    "predvidena.   \n"
+    "Izberi drug format vhodne datoteke!   ";
+
+// The refusal of an ETRS89 form that `etrs` does not have: D96/TM and SVS2010 heights belong
+// to D96-17.
+std::optional<std::string_view> FormRefusal(EtrsForm form, EtrsRealization etrs) {
+  if (form.IsGeocentric()) return std::nullopt;
+  const bool national =
+      form.coordinates == EtrsCoordinates::Tm || form.height == EtrsHeight::Svs2010;
+  if (national && etrs != EtrsRealization::D96_17) return kFormWithD17;
+  return std::nullopt;
+}
+
+// A conversion on the ETRS89 side: no ITRS and no time of determination take part.
+std::optional<std::string_view> ValidateConversion(const RunSettings& settings) {
+  if (settings.etrsRealization == EtrsRealization::None ||
+      settings.targetEtrsRealization == EtrsRealization::None) {
+    return kNoEtrs;
+  }
+  if (settings.inputKind == InputKind::None) return kNoFile;
+  if (settings.velocitySource == VelocitySource::FromFile && settings.inputKind == InputKind::Xyz)
+    return kVelocitiesWithXyz;
+  if (const auto refusal = FormRefusal(settings.etrsForm, settings.etrsRealization)) return refusal;
+  if (const auto refusal = FormRefusal(settings.targetEtrsForm, settings.targetEtrsRealization)) {
+    return refusal;
+  }
+  if (settings.inputKind == InputKind::Crd) return kConversionWithCrd;
+  if (settings.inputKind == InputKind::Sinex) return kConversionWithSinex;
+  return std::nullopt;
+}
+
 std::string_view DayMessage(std::int32_t daysInMonth) {
   switch (daysInMonth) {
     case 31: return kBadDay31;
@@ -87,6 +124,7 @@ bool IsLeapYear(std::int32_t year) {
 
 std::optional<std::string_view> ValidateRunSettings(const RunSettings& settings,
                                                     const DeterminationTime& time) {
+  if (settings.IsEtrsConversion()) return ValidateConversion(settings);
   if (settings.etrsRealization == EtrsRealization::None) return kNoEtrs;
   if (settings.itrsRealization == ItrsRealization::None) return kNoItrs;
   if (settings.direction == Direction::None) return kNoDirection;
@@ -107,13 +145,9 @@ std::optional<std::string_view> ValidateRunSettings(const RunSettings& settings,
     return kVelocitiesWithXyz;
   // The forms of ETRS89 coordinates other than X, Y, Z (their heights count only there).
   const EtrsForm form = settings.etrsForm;
-  if (!form.IsGeocentric()) {
-    const bool national =
-        form.coordinates == EtrsCoordinates::Tm || form.height == EtrsHeight::Svs2010;
-    if (national && settings.etrsRealization != EtrsRealization::D96_17) return kFormWithD17;
-    if (settings.inputKind == InputKind::Crd) return kFormWithCrd;
-    if (settings.inputKind == InputKind::Sinex) return kFormWithSinex;
-  }
+  if (const auto refusal = FormRefusal(form, settings.etrsRealization)) return refusal;
+  if (!form.IsGeocentric() && settings.inputKind == InputKind::Crd) return kFormWithCrd;
+  if (!form.IsGeocentric() && settings.inputKind == InputKind::Sinex) return kFormWithSinex;
   return std::nullopt;
 }
 

@@ -26,7 +26,9 @@ bool IsLeapYear(std::int32_t year);
 
 // Runs the eleven checks in order, then those of the ETRS89 form (D96/TM and SVS2010 heights
 // only with D96-17, a Bernese CRD file only geocentric); gives the message (UTF-8) of the
-// first that fails.
+// first that fails. A conversion on the ETRS89 side (EtrsToEtrs) is checked without ITRS
+// and without the time: both realizations, the file, the velocities, the forms of both
+// sides, no Bernese CRD file.
 std::optional<std::string_view> ValidateRunSettings(const RunSettings& settings,
                                                     const DeterminationTime& time);
 

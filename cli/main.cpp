@@ -68,10 +68,10 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The form of the ETRS89 side from --etrs-coordinates and --etrs-height (any letter case).
-// Heights other than ellipsoidal need latitude and longitude or plane coordinates to stand
-// beside; X, Y, Z have none.
-EtrsForm EtrsFormByNames(std::string coordinates, std::string height) {
+// A form from the texts of `<option>-coordinates` and `<option>-height` (any letter case),
+// `option` being --etrs, --from or --to. Heights other than ellipsoidal need latitude and
+// longitude or plane coordinates to stand beside; X, Y, Z have none.
+EtrsForm EtrsFormByNames(std::string coordinates, std::string height, const std::string& option) {
   for (std::string* text : {&coordinates, &height}) {
     for (char& c : *text) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
@@ -80,18 +80,74 @@ EtrsForm EtrsFormByNames(std::string coordinates, std::string height) {
   EtrsForm form;
   const std::optional<EtrsCoordinates> named = EtrsCoordinatesByName(coordinates);
   if (!named) {
-    throw UsageError("--etrs-coordinates takes xyz, geographic or tm, not " + Shown(coordinates));
+    throw UsageError(option + "-coordinates takes xyz, geographic or tm, not " +
+                     Shown(coordinates));
   }
   form.coordinates = *named;
   const std::optional<EtrsHeight> namedHeight = EtrsHeightByName(height);
   if (!namedHeight) {
-    throw UsageError("--etrs-height takes ellipsoidal or svs2010, not " + Shown(height));
+    throw UsageError(option + "-height takes ellipsoidal or svs2010, not " + Shown(height));
   }
   if (*namedHeight == EtrsHeight::Svs2010 && form.IsGeocentric()) {
-    throw UsageError("--etrs-height svs2010 needs --etrs-coordinates geographic or tm");
+    throw UsageError(option + "-height svs2010 needs " + option +
+                     "-coordinates geographic or tm");
   }
   form.height = *namedHeight;
   return form;
+}
+
+// The texts of the form options as given; a missing one is its default.
+struct FormArguments {
+  std::string coordinates = "xyz";
+  std::string height = "ellipsoidal";
+  bool coordinatesGiven = false;
+  bool heightGiven = false;
+
+  bool Given() const { return coordinatesGiven || heightGiven; }
+};
+
+// The forms of the two sides from --etrs-*, --from-* and --to-*. A run with ITRS takes the
+// ETRS89 side's form from --etrs-* or from the options of its side (not both); its ITRS
+// side is X, Y, Z. A conversion (an ETRS89 realization on both sides) takes each side's
+// form from its own options.
+void ApplyForms(RunSettings& settings, const FormArguments& etrs, const FormArguments& from,
+                const FormArguments& to) {
+  if (settings.IsEtrsConversion()) {
+    if (etrs.Given()) {
+      throw UsageError(std::string(etrs.coordinatesGiven ? "--etrs-coordinates" : "--etrs-height") +
+                       " names the ETRS89 side of a run with an ITRF; with ETRS89 on both "
+                       "sides use --from-coordinates, --from-height, --to-coordinates and "
+                       "--to-height");
+    }
+    settings.etrsForm = EtrsFormByNames(from.coordinates, from.height, "--from");
+    settings.targetEtrsForm = EtrsFormByNames(to.coordinates, to.height, "--to");
+    if (settings.etrsRealization == settings.targetEtrsRealization &&
+        settings.etrsForm == settings.targetEtrsForm) {
+      throw UsageError("--from and --to name the same frame in the same form: nothing to "
+                       "convert (give --to-coordinates or --to-height)");
+    }
+    return;
+  }
+  const bool forward = settings.direction == Direction::EtrsToItrs;
+  const FormArguments& etrsSide = forward ? from : to;
+  const FormArguments& itrsSide = forward ? to : from;
+  const std::string etrsOption = forward ? "--from" : "--to";
+  const std::string itrsOption = forward ? "--to" : "--from";
+  if (etrs.coordinatesGiven && etrsSide.coordinatesGiven) {
+    throw UsageError("--etrs-coordinates and " + etrsOption +
+                     "-coordinates both name the form of the ETRS89 side; give one");
+  }
+  if (etrs.heightGiven && etrsSide.heightGiven) {
+    throw UsageError("--etrs-height and " + etrsOption +
+                     "-height both name the heights of the ETRS89 side; give one");
+  }
+  if (!EtrsFormByNames(itrsSide.coordinates, itrsSide.height, itrsOption).IsGeocentric()) {
+    throw UsageError(itrsOption + "-coordinates: the ITRS side is X, Y, Z only");
+  }
+  settings.etrsForm = EtrsFormByNames(
+      etrsSide.coordinatesGiven ? etrsSide.coordinates : etrs.coordinates,
+      etrsSide.heightGiven ? etrsSide.height : etrs.height,
+      etrsSide.Given() ? etrsOption : std::string("--etrs"));
 }
 
 // What the arguments ask for: the settings and time every run starts from, and the inputs.
@@ -114,8 +170,10 @@ struct Request {
 constexpr const char* kHelp =
     "Usage: koravin-cli [--from FRAME] [--to FRAME] [--date YYYY-MM-DD] [--time HH:MM[:SS]]\n"
     "                   [--velocities zero|file] [--etrs-coordinates xyz|geographic|tm]\n"
-    "                   [--etrs-height ellipsoidal|svs2010] [--output-dir DIR]\n"
-    "                   [--wait SECONDS] [--quiet] INPUT...\n"
+    "                   [--etrs-height ellipsoidal|svs2010]\n"
+    "                   [--from-coordinates xyz|geographic|tm] [--from-height ellipsoidal|svs2010]\n"
+    "                   [--to-coordinates xyz|geographic|tm] [--to-height ellipsoidal|svs2010]\n"
+    "                   [--output-dir DIR] [--wait SECONDS] [--quiet] INPUT...\n"
     "       koravin-cli [OPTIONS] --kind xyz|asc|csv|txt|snx [--report FILE] -\n"
     "       koravin-cli --help | --version\n"
     "\n"
@@ -132,16 +190,23 @@ constexpr const char* kHelp =
     "the count of points and how much of the file is read. The ETRS89 side may also be\n"
     "latitude and longitude or D96/TM e, n, with ellipsoidal or SVS2010 heights\n"
     "(SLO-VRP2016/Koper, (c) GURS, CC BY 4.0): the input from ETRS89 to ITRS, the output\n"
-    "from ITRS to ETRS89.\n"
+    "from ITRS to ETRS89. With D96-17 or D17 on both sides the points are converted on the\n"
+    "ETRS89 side, without ITRS and without a date: each side in its own form, D17 <->\n"
+    "D96-17 by the chain's constant similarity. Where the two sides' forms differ, a point\n"
+    "that cannot be transformed (outside the domain, outside the quasi-geoid's grid,\n"
+    "beyond the D96/TM zone) is left out of the output and listed in the report with its\n"
+    "line and reason; a pipe without --report lists the first 1000 on standard error.\n"
+    "Where they are the same (X, Y, Z on both sides) such a point is copied as read.\n"
     "\n"
     "Options:\n"
     "  --from FRAME            source frame (default D96-17)\n"
     "  --to FRAME              target frame (default ITRF2014); FRAME is D96-17, D17,\n"
     "                          ITRF2000, ITRF2005, ITRF2008, ITRF2014 or ITRF2020 in any\n"
     "                          letter case; one of the two an ETRS89 realization, the\n"
-    "                          other an ITRS one\n"
+    "                          other an ITRS one, or both ETRS89 (a conversion)\n"
     "  --date YYYY-MM-DD       date of determination (UTC); default today, and a notice\n"
-    "                          says which date, time and epoch the runs use\n"
+    "                          says which date, time and epoch the runs use; not with\n"
+    "                          ETRS89 on both sides, where no step depends on time\n"
     "  --time HH:MM[:SS]       time of determination (UTC); default 12:00:00\n"
     "  --velocities zero|file  velocities zero in ETRF2000 (default) or from the input\n"
     "  --etrs-coordinates xyz|geographic|tm\n"
@@ -152,8 +217,15 @@ constexpr const char* kHelp =
     "  --etrs-height ellipsoidal|svs2010\n"
     "                          the height beside geographic or tm coordinates: h on GRS80\n"
     "                          (default) or the SVS2010 normal height H = h - N (D96-17\n"
-    "                          only; a point outside the quasi-geoid's grid, 13-17 deg E,\n"
-    "                          45-47 deg N, is copied and listed in the report)\n"
+    "                          only; the quasi-geoid's grid covers 13-17 deg E,\n"
+    "                          45-47 deg N)\n"
+    "  --from-coordinates xyz|geographic|tm, --from-height ellipsoidal|svs2010\n"
+    "  --to-coordinates xyz|geographic|tm, --to-height ellipsoidal|svs2010\n"
+    "                          the form of each side (default xyz, ellipsoidal) when both\n"
+    "                          are ETRS89; the two sides must differ in realization or\n"
+    "                          form. With an ITRF, the options of the ETRS89 side may\n"
+    "                          stand for --etrs-coordinates and --etrs-height (naming a\n"
+    "                          side's form twice is an error); the ITRS side is xyz\n"
     "  -o, --output-dir DIR    write the outputs and reports to DIR, an existing folder,\n"
     "                          under the same names\n"
     "  --kind xyz|asc|csv|txt|snx\n"
@@ -194,7 +266,11 @@ constexpr const char* kHelp =
     "  koravin-cli --etrs-coordinates tm --etrs-height svs2010 --date 2021-07-01 tocke.txt\n"
     "      D96/TM e, n with SVS2010 heights to ITRF2014 X, Y, Z (tocke_ITRF2014.txt)\n"
     "  koravin-cli --from ITRF2014 --to D96-17 --etrs-coordinates geographic gnss.csv\n"
-    "      ITRF2014 X, Y, Z to D96-17 latitude, longitude and h (gnss_D96-17_GEO.csv)\n";
+    "      ITRF2014 X, Y, Z to D96-17 latitude, longitude and h (gnss_D96-17_GEO.csv)\n"
+    "  koravin-cli --from D96-17 --to D96-17 --to-coordinates tm --to-height svs2010 tocke.xyz\n"
+    "      D96-17 X, Y, Z to D96/TM e, n and SVS2010 H, no date (tocke_D96-17_TM_SVS2010.xyz)\n"
+    "  koravin-cli --from D17 --to D96-17 tocke.xyz\n"
+    "      D17 X, Y, Z to D96-17 X, Y, Z (tocke_D96-17_XYZ.xyz)\n";
 
 // The rules of - (standard input), --kind, --report and --output-dir.
 void ParseStreamAndFolder(Request& request, std::string kind, bool kindGiven, bool reportGiven,
@@ -243,16 +319,22 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   std::string date;
   std::string time = "12:00:00";
   std::string velocities = "zero";
-  std::string etrsCoordinates = "xyz";
-  std::string etrsHeight = "ellipsoidal";
+  FormArguments etrsForm;
+  FormArguments fromForm;
+  FormArguments toForm;
   // The texts are in kHelp; the parser only reads.
   app.add_option("--from", from);
   app.add_option("--to", to);
   app.add_option("--date", date);
   app.add_option("--time", time);
   app.add_option("--velocities", velocities);
-  app.add_option("--etrs-coordinates", etrsCoordinates);
-  app.add_option("--etrs-height", etrsHeight);
+  for (auto [name, form] : {std::pair{"--etrs", &etrsForm}, std::pair{"--from", &fromForm},
+                            std::pair{"--to", &toForm}}) {
+    app.add_option(std::string(name) + "-coordinates", form->coordinates)
+        ->each([form](const std::string&) { form->coordinatesGiven = true; });
+    app.add_option(std::string(name) + "-height", form->height)
+        ->each([form](const std::string&) { form->heightGiven = true; });
+  }
   std::string kind;
   bool kindGiven = false;
   bool reportGiven = false;
@@ -276,11 +358,28 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   const std::optional<FrameChoice> target = FrameByName(to);
   if (!source) throw UsageError("unknown frame --from " + from);
   if (!target) throw UsageError("unknown frame --to " + to);
+  const bool fromEtrs = source->etrs != EtrsRealization::None;
+  const bool toEtrs = target->etrs != EtrsRealization::None;
+  if (!fromEtrs && !toEtrs) {
+    throw UsageError("one of --from and --to must be D96-17 or D17 (both may be)");
+  }
 
   Session& session = request.session;
   ApplyStartDefaults(session, today);
   RunSettings& settings = session.settings;
-  if (!SetFrames(settings, *source, *target)) {
+  if (fromEtrs && toEtrs) {
+    // A conversion on the ETRS89 side: no ITRS and no time take part.
+    settings.direction = Direction::EtrsToEtrs;
+    settings.etrsRealization = source->etrs;
+    settings.targetEtrsRealization = target->etrs;
+    for (const char* option : {"--date", "--time"}) {
+      if (app.count(option) > 0) {
+        throw UsageError(std::string(option) +
+                         " is not used with ETRS89 on both sides: no step of the conversion "
+                         "depends on time");
+      }
+    }
+  } else if (!SetFrames(settings, *source, *target)) {
     throw UsageError("one of --from and --to must be D96-17 or D17 and the other an ITRF");
   }
 
@@ -291,11 +390,12 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   if (!velocitySource) throw UsageError("--velocities takes zero or file, not " + velocities);
   settings.velocitySource = *velocitySource;
 
-  settings.etrsForm = EtrsFormByNames(etrsCoordinates, etrsHeight);
+  ApplyForms(settings, etrsForm, fromForm, toForm);
 
   std::int32_t values[3] = {};
-  request.dateGiven = app.count("--date") > 0;  // given, even empty: it must be a date
-  if (request.dateGiven) {
+  // Given, even empty: it must be a date. A conversion needs none, and no notice of one.
+  request.dateGiven = app.count("--date") > 0 || settings.IsEtrsConversion();
+  if (app.count("--date") > 0) {
     if (!SplitDigitGroups(date, '-', 3, {4, 2, 2}, values)) {
       throw UsageError("--date takes YYYY-MM-DD, not " + Shown(date));
     }

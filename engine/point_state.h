@@ -28,7 +28,9 @@ enum class ItrsRealization : std::int32_t {
   Itrf2014 = 4,
   Itrf2020 = 5,
 };
-enum class Direction : std::int32_t { None = 0, EtrsToItrs = 1, ItrsToEtrs = 2 };
+// EtrsToEtrs: a conversion between realizations and forms of ETRS89, without ITRS (never a
+// choice of the dialog, whose option buttons give 1 and 2).
+enum class Direction : std::int32_t { None = 0, EtrsToItrs = 1, ItrsToEtrs = 2, EtrsToEtrs = 3 };
 enum class VelocitySource : std::int32_t {
   ZeroInEtrf2000 = 0,
   FromFile = 1,

@@ -125,34 +125,6 @@ PointState Transform(const TransformRequest& request, const ChainFactors& chain)
   return estimate;
 }
 
-// The position of `point`, three numbers in `form`, as geocentric X, Y, Z in `geocentric`
-// (its velocities untouched). False when the form has no point there or the point lies
-// outside the domain, tested on its geodetic coordinates as they stand.
-bool GeocentricFromForm(EtrsForm form, const PointState& point, PointState& geocentric) {
-  GeodeticSines sines;
-  const std::optional<GeodeticPoint> geodetic =
-      GeodeticFromForm(form, {point.X, point.Y, point.Z}, &sines);
-  if (!geodetic || !IsGeodeticInDomain(*geodetic)) return false;
-  const CartesianPoint cartesian = CartesianFromGeodetic(*geodetic, sines);
-  geocentric.X = cartesian.X;
-  geocentric.Y = cartesian.Y;
-  geocentric.Z = cartesian.Z;
-  return true;
-}
-
-// The position of `point` as its three numbers in `form`; false, the point unchanged, where
-// the form has no value.
-bool FormFromGeocentric(EtrsForm form, PointState& point) {
-  GeodeticSines sines;
-  const GeodeticPoint geodetic = GeodeticFromCartesianIterated(point.X, point.Y, point.Z, &sines);
-  const std::optional<FormNumbers> numbers = FormFromGeodetic(form, geodetic, &sines);
-  if (!numbers) return false;
-  point.X = (*numbers)[0];
-  point.Y = (*numbers)[1];
-  point.Z = (*numbers)[2];
-  return true;
-}
-
 }  // namespace
 
 PointState TransformPoint(TransformRequest request) {
@@ -173,17 +145,29 @@ PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
                                   EtrsForm outputForm, bool testVelocities, PointState& point) {
   PointChecks checks;
   request.point = point;
-  checks.positionInside = inputForm.IsGeocentric()
-                              ? IsInDomain(point)
-                              : GeocentricFromForm(inputForm, point, request.point);
+  if (inputForm.IsGeocentric()) {
+    if (!IsInDomain(point)) checks.positionFault = PointFault::OutsideDomain;
+  } else {
+    CartesianPoint xyz;
+    checks.positionFault = GeocentricFromForm(inputForm, {point.X, point.Y, point.Z}, xyz);
+    request.point.X = xyz.X;
+    request.point.Y = xyz.Y;
+    request.point.Z = xyz.Z;
+  }
+  checks.positionInside = checks.positionFault == PointFault::None;
   checks.velocityPlausible = !testVelocities || IsVelocityPlausible(point);
   if (!checks.Passed()) return checks;
   PointState result = TransformPoint(request);
-  if (outputForm.IsGeocentric() || FormFromGeocentric(outputForm, result)) {
-    point = result;
-  } else {
-    checks.positionInside = false;  // the output's form has no value there
+  if (!outputForm.IsGeocentric()) {
+    FormNumbers numbers{};
+    checks.positionFault = FormFromGeocentric(outputForm, {result.X, result.Y, result.Z}, numbers);
+    checks.positionInside = checks.positionFault == PointFault::None;
+    if (!checks.positionInside) return checks;  // the output's form has no value there
+    result.X = numbers[0];
+    result.Y = numbers[1];
+    result.Z = numbers[2];
   }
+  point = result;
   return checks;
 }
 

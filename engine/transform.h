@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/etrs_form.h"
 #include "engine/point_state.h"
 
 namespace koravin {
@@ -15,6 +16,8 @@ PointState TransformPoint(TransformRequest request);
 struct PointChecks {
   bool positionInside = true;
   bool velocityPlausible = true;
+  // Why the position has no value on the other side (PointFault::None when inside).
+  PointFault positionFault = PointFault::None;
 
   constexpr bool Passed() const { return positionInside && velocityPlausible; }
 };

@@ -86,6 +86,7 @@ FileRunResult RunFile(const std::string& path, const FileRunOptions& options) {
   result.outputs = std::move(summary.outputs);
   result.points = summary.counters.pointCount;
   result.outside = static_cast<std::uint64_t>(summary.counters.outsideCount);
+  result.omitted = static_cast<std::uint64_t>(summary.counters.omittedCount);
   result.badLines = static_cast<std::uint64_t>(summary.counters.badLineCount);
   return result;
 }

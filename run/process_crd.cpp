@@ -225,7 +225,8 @@ KindEnd ProcessCrdFile(RunContext& context) {
 
     crdText.clear();
     velText.clear();
-    if (context.HandlePoint(point, true, outside)) {
+    // A CRD run is geocentric on both sides: a point is transformed or copied.
+    if (context.HandlePoint(point, true, outside) == PointOutcome::Transformed) {
       AppendCrdStationLine(crdText, station, point);
       AppendTransformedVelLine(velText, station.nameBlock, point,
                                velocitiesFromFile ? &velocity : nullptr);

@@ -58,10 +58,13 @@ KindEnd ProcessCsvFile(RunContext& context) {
       case CsvLineKind::Point: {
         if (!context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) break;
         PointState point = line.point;
-        const bool transformed = context.HandlePoint(point, true, OutsideTextsOf(line));
+        OutsideTexts texts = OutsideTextsOf(line);
+        texts.lineNumber = input.LineNumber();
+        const PointOutcome outcome = context.HandlePoint(point, true, texts);
+        if (outcome == PointOutcome::Omitted) break;
         StartOutputLine(outputLine, text.size());
         FormatCsvPointLine(outputLine, line, point, format.separator, velocitiesFromFile,
-                           context.Notation(transformed));
+                           context.Notation(outcome));
         outputLine.append("\r\n");
         output.Write(outputLine);
         break;

@@ -495,7 +495,8 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
       texts.vx = text(3);
       texts.vy = text(4);
       texts.vz = text(5);
-      inside = context_.HandlePointAt(point, set.hasVelocity[g], texts, epoch);
+      inside = context_.HandlePointAt(point, set.hasVelocity[g], texts, epoch) ==
+               PointOutcome::Transformed;  // geocentric on both sides
     } else {
       inside = IsInDomain(point) && (!set.hasVelocity[g] || IsVelocityPlausible(point));
       if (inside) {

@@ -88,12 +88,16 @@ KindEnd ProcessTxtFile(RunContext& context) {
     } else if (line.kind == TxtLineKind::Point &&
                context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) {
       PointState point = line.point;
-      const bool transformed = context.HandlePoint(point, true, OutsideTextsOf(line));
-      StartOutputLine(outputLine, text.size());
-      FormatTxtPointLine(outputLine, line, point, velocitiesFromFile,
-                         context.Notation(transformed));
-      outputLine.append("\r\n");
-      output.Write(outputLine);
+      OutsideTexts texts = OutsideTextsOf(line);
+      texts.lineNumber = input.LineNumber();
+      const PointOutcome outcome = context.HandlePoint(point, true, texts);
+      if (outcome != PointOutcome::Omitted) {
+        StartOutputLine(outputLine, text.size());
+        FormatTxtPointLine(outputLine, line, point, velocitiesFromFile,
+                           context.Notation(outcome));
+        outputLine.append("\r\n");
+        output.Write(outputLine);
+      }
     }
     context.ShowCountIfDue(input);
   }

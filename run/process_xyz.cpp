@@ -56,10 +56,12 @@ KindEnd ProcessXyzFile(RunContext& context) {
         outside.y = line.y;
         outside.z = line.z;
         outside.lineNumber = input.LineNumber();
-        text.clear();
-        AppendXyzLine(text, line.point, separator,
-                      context.Notation(context.HandlePoint(line.point, false, outside)), &line);
-        output.Write(text);
+        if (const PointOutcome outcome = context.HandlePoint(line.point, false, outside);
+            outcome != PointOutcome::Omitted) {
+          text.clear();
+          AppendXyzLine(text, line.point, separator, context.Notation(outcome), &line);
+          output.Write(text);
+        }
         break;
     }
     context.ShowCountIfDue(input);

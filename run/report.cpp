@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/etrs_conversion.h"
 #include "engine/procedure.h"
 #include "platform/text_encoding.h"
 #include "run/run_context.h"  // CountForm, CountEnding
@@ -52,38 +53,55 @@ void AppendHeights(std::string& out, EtrsForm form) {
              : KORAVIN_TEXT(", elipsoidne višine (GRS80)");
 }
 
-// The steps between the form of the ETRS89 coordinates and X, Y, Z on GRS80: before the
-// frame steps from ETRS89, after them to ETRS89. Each line ends with CR LF.
-void AppendFormSteps(std::string& out, EtrsForm form, Direction direction) {
-  if (form.IsGeocentric()) return;
+// The lines of the steps between forms (and, in a conversion, between D17 and D96-17), in
+// their order; each ends with CR LF.
+void AppendSteps(std::string& out, const ConversionSteps& steps) {
+  const auto line = [&out](bool made, std::string_view text) {
+    if (!made) return;
+    out += text;
+    out += "\r\n";
+  };
+  line(steps.inverseProjection,
+       KORAVIN_TEXT(" - inverzna kartografska projekcija D96/TM: e, n --> fi, lambda (GRS80)"));
+  line(steps.toEllipsoidal, KORAVIN_TEXT(" - pretvorba višin: normalne H (SVS2010) --> elipsoidne "
+                                         "h = H + N (SLO-VRP2016/Koper)"));
+  line(steps.toCartesian, " - pretvorba koordinat: fi, lambda, h --> X, Y, Z (GRS80)");
+  line(steps.d96ToD17,
+       " - transformacija koordinat: ETRS89 D96-17 --> ETRS89 D17 (ETRF2000@2016.75)");
+  line(steps.d17ToD96, " - transformacija koordinat: ETRS89 D17 --> ETRS89 D96-17");
+  line(steps.toGeodetic, " - pretvorba koordinat: X, Y, Z --> fi, lambda, h (GRS80)");
+  line(steps.toNormal, KORAVIN_TEXT(" - pretvorba višin: elipsoidne h --> normalne H = h - N "
+                                    "(SVS2010, SLO-VRP2016/Koper)"));
+  line(steps.projection,
+       KORAVIN_TEXT(" - kartografska projekcija D96/TM: fi, lambda --> e, n (GRS80)"));
+}
+
+// The steps between the form of the ETRS89 coordinates and X, Y, Z on GRS80 in a run
+// between ETRS89 and ITRS: before the frame steps from ETRS89, after them to ETRS89.
+ConversionSteps FormSteps(EtrsForm form, Direction direction) {
+  ConversionSteps steps;
+  if (form.IsGeocentric()) return steps;
   const bool tm = form.coordinates == EtrsCoordinates::Tm;
   const bool svs2010 = form.height == EtrsHeight::Svs2010;
   if (direction == Direction::EtrsToItrs) {
-    if (tm) {
-      out += KORAVIN_TEXT(" - inverzna kartografska projekcija D96/TM: e, n --> fi, lambda (GRS80)");
-      out += "\r\n";
-    }
-    if (svs2010) {
-      out += KORAVIN_TEXT(" - pretvorba višin: normalne H (SVS2010) --> elipsoidne h = H + N "
-                          "(SLO-VRP2016/Koper)");
-      out += "\r\n";
-    }
-    out += " - pretvorba koordinat: fi, lambda, h --> X, Y, Z (GRS80)\r\n";
-    return;
+    steps.inverseProjection = tm;
+    steps.toEllipsoidal = svs2010;
+    steps.toCartesian = true;
+  } else {
+    steps.toGeodetic = true;
+    steps.toNormal = svs2010;
+    steps.projection = tm;
   }
-  out += " - pretvorba koordinat: X, Y, Z --> fi, lambda, h (GRS80)\r\n";
-  if (svs2010) {
-    out += KORAVIN_TEXT(" - pretvorba višin: elipsoidne h --> normalne H = h - N "
-                        "(SVS2010, SLO-VRP2016/Koper)");
-    out += "\r\n";
-  }
-  if (tm) {
-    out += KORAVIN_TEXT(" - kartografska projekcija D96/TM: fi, lambda --> e, n (GRS80)");
-    out += "\r\n";
-  }
+  return steps;
 }
 
 }  // namespace
+
+void AppendEtrsFrameLabel(std::string& out, EtrsRealization etrs, EtrsForm form) {
+  WriteFrameLabel(out, etrs, ItrsRealization::None, Direction::EtrsToItrs, FrameSelector::Source,
+                  form.coordinates);
+  AppendHeights(out, form);
+}
 
 void AppendDate(std::string& out, int day, int month, int year) {
   AppendTwoDigits(out, day);
@@ -145,6 +163,34 @@ bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationT
   }
   EndLine();
 
+  if (settings.IsEtrsConversion()) {
+    WriteConversionHeader(settings);
+  } else {
+    WriteTransformationHeader(settings, time);
+  }
+  file_.Write(line_);
+  file_.Flush();
+  line_.clear();
+  EndLine();
+
+  line_ += "Poreklo vektorjev hitrosti:";
+  EndLine();
+  if (settings.IsEtrsConversion()) {
+    // Without ITRS a velocity is neither asked for nor changed.
+    line_ += settings.velocitySource == VelocitySource::FromFile
+                 ? std::string_view(" - iz vhodne datoteke (pretvorba jih ne spremeni)")
+                 : std::string_view(" - brez (pretvorba jih ne potrebuje)");
+  } else {
+    line_ += settings.velocitySource == VelocitySource::FromFile
+                 ? std::string_view(" - iz vhodne datoteke")
+                 : std::string_view(KORAVIN_TEXT(" - ničelni vektorji (v ETRF2000)"));
+  }
+  EndLine();
+  return !file_.Failed();
+}
+
+void Report::WriteTransformationHeader(const RunSettings& settings,
+                                       const DeterminationTime& time) {
   const EtrsForm form = settings.etrsForm;
   const bool fromEtrs = settings.direction == Direction::EtrsToItrs;
   line_ += KORAVIN_TEXT("Izvorni referenčni koordinatni sistem: ");
@@ -183,22 +229,25 @@ bool Report::WriteReportHeader(const RunSettings& settings, const DeterminationT
   line_ += KORAVIN_TEXT("Postopek izračuna koordinat:");
   EndLine();
   // The procedure lines come with their own line ends.
-  if (fromEtrs) AppendFormSteps(line_, form, settings.direction);
+  if (fromEtrs) AppendSteps(line_, FormSteps(form, settings.direction));
   WriteProcedure(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
                  time.epoch);
-  if (!fromEtrs) AppendFormSteps(line_, form, settings.direction);
-  file_.Write(line_);
-  file_.Flush();
-  line_.clear();
-  EndLine();
+  if (!fromEtrs) AppendSteps(line_, FormSteps(form, settings.direction));
+}
 
-  line_ += "Poreklo vektorjev hitrosti:";
+void Report::WriteConversionHeader(const RunSettings& settings) {
+  line_ += KORAVIN_TEXT("Izvorni referenčni koordinatni sistem: ");
+  AppendEtrsFrameLabel(line_, settings.etrsRealization, settings.etrsForm);
   EndLine();
-  line_ += settings.velocitySource == VelocitySource::FromFile
-               ? std::string_view(" - iz vhodne datoteke")
-               : std::string_view(KORAVIN_TEXT(" - ničelni vektorji (v ETRF2000)"));
+  line_ += KORAVIN_TEXT("Ciljni referenčni koordinatni sistem:  ");
+  AppendEtrsFrameLabel(line_, settings.targetEtrsRealization, settings.targetEtrsForm);
   EndLine();
-  return !file_.Failed();
+  EndLine();
+  // No step depends on time: no date of determination is asked for, none is written.
+  line_ += KORAVIN_TEXT("Postopek izračuna koordinat:");
+  EndLine();
+  AppendSteps(line_, StepsOf({settings.etrsRealization, settings.etrsForm},
+                             {settings.targetEtrsRealization, settings.targetEtrsForm}));
 }
 
 void Report::WriteNote(std::string_view text) {
@@ -266,6 +315,61 @@ void Report::WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts) {
   EndLine();
 }
 
+const std::string& PointFaultText(PointFault fault) {
+  switch (fault) {
+    case PointFault::OutsideGeoidGrid:
+      return KORAVIN_TEXT("zunaj mreže kvazigeoida SLO-VRP2016/Koper (13°–17° E, 45°–47° N)");
+    case PointFault::OutsideTmZone:
+      return KORAVIN_TEXT("zunaj cone D96/TM (11,5°–18,5° E)");
+    default:
+      return KORAVIN_TEXT("zunaj definicijskega območja transformacije");
+  }
+}
+
+void Report::WriteOmittedHeading() {
+  if (!file_.IsOpen()) return;
+  EndLine();
+  line_ += KORAVIN_TEXT(
+      "Točke, ki jih ni bilo mogoče transformirati (niso zapisane v izhodno datoteko):");
+  EndLine();
+}
+
+void Report::StartOmittedLine(InputKind kind, const OutsideTexts& texts) {
+  line_ += "  ";
+  AppendInteger(line_, static_cast<long long>(texts.lineNumber));
+  line_ += ". vrstica: ";
+  if (kind != InputKind::Xyz) {
+    line_ += texts.name;
+    line_ += ' ';
+  }
+}
+
+void Report::WriteOmittedPosition(InputKind kind, const OutsideTexts& texts, PointFault fault) {
+  if (!file_.IsOpen()) return;
+  StartOmittedLine(kind, texts);
+  line_ += texts.x;
+  line_ += ' ';
+  line_ += texts.y;
+  line_ += ' ';
+  line_ += texts.z;
+  line_ += " - ";
+  line_ += PointFaultText(fault);
+  EndLine();
+}
+
+void Report::WriteOmittedVelocity(InputKind kind, const OutsideTexts& texts) {
+  if (!file_.IsOpen()) return;
+  StartOmittedLine(kind, texts);
+  line_ += texts.vx;
+  line_ += ' ';
+  line_ += texts.vy;
+  line_ += ' ';
+  line_ += texts.vz;
+  line_ += " (hitrosti) - ";
+  line_ += PointFaultText(PointFault::OutsideDomain);
+  EndLine();
+}
+
 void Report::WriteBadLines(const std::vector<std::uint64_t>& listed, std::uint64_t count) {
   WriteLineList(KORAVIN_TEXT("Vrstice z neustreznim številom elementov:"), listed, count);
 }
@@ -323,6 +427,28 @@ void Report::WriteWarnings(const std::vector<std::string>& texts) {
 bool Report::WriteSummary(const RunCounters& counters) {
   if (!file_.IsOpen()) return false;
   EndLine();
+  if (counters.omittedCount > 0) {
+    // The points left out are not in the count of the transformed ones.
+    const std::uint64_t transformed =
+        counters.pointCount - static_cast<std::uint32_t>(counters.omittedCount);
+    if (transformed == 0) {
+      line_ += KORAVIN_TEXT("Transformirana ni bila nobena točka;");
+    } else {
+      const CountFormKind form = CountForm(transformed);
+      line_ += FormsOf(form).lead;
+      AppendInteger(line_, static_cast<long long>(transformed));
+      line_ += KORAVIN_TEXT(" točk");
+      line_ += CountEnding(form);
+      line_ += ';';
+    }
+    EndLine();
+    line_ += KORAVIN_TEXT("število točk, ki jih ni bilo mogoče transformirati (niso zapisane v "
+                          "izhodno datoteko): ");
+    AppendInteger(line_, counters.omittedCount);
+    line_ += '.';
+    EndLine();
+    return !file_.Failed();
+  }
   if (counters.pointCount == 0) {
     // The file ends here, without a line end.
     line_ += KORAVIN_TEXT("Transformirana ni bila nobena točka.");

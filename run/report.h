@@ -10,14 +10,16 @@
 
 #include "calendar/determination_time.h"
 #include "calendar/run_settings.h"
+#include "engine/etrs_form.h"
 #include "files/output_file.h"
 #include "platform/host.h"
 
 namespace koravin {
 
 struct RunCounters {
-  std::uint32_t pointCount = 0;  // points written: transformed or copied
-  std::int32_t outsideCount = 0;  // points that failed a domain check
+  std::uint32_t pointCount = 0;  // points read: transformed, copied or left out
+  std::int32_t outsideCount = 0;  // points that failed a domain check and were copied
+  std::int32_t omittedCount = 0;  // points without a value on the other side, left out
   std::int32_t badLineCount = 0;  // lines with an unsuitable number of elements
   // Lines of the geographic or D96/TM form with a position word that is not a number.
   std::int32_t notNumberLineCount = 0;
@@ -35,13 +37,19 @@ struct OutsideTexts {
   std::string_view name;        // CSV, TXT: the name; CRD: columns 0-20 of the station line
   std::string_view x, y, z;     // CRD: the 15-character fields
   std::string_view vx, vy, vz;  // CRD: the fields of the matching VEL line
-  std::uint64_t lineNumber = 0;  // XYZ/ASC: the input line, from 1
+  std::uint64_t lineNumber = 0;  // the input line, from 1
 };
 
+// The label of an ETRS89 frame in a form, with its heights where the form has them:
+// "ETRS89 D96-17/TM, normalne višine SVS2010 (...)" (Windows-1250).
+void AppendEtrsFrameLabel(std::string& out, EtrsRealization etrs, EtrsForm form);
 // A date as the program's texts write it: "05.03.2021".
 void AppendDate(std::string& out, int day, int month, int year);
 // A time of day as the program's texts write it: "09:05:00".
 void AppendTime(std::string& out, int hour, int minute, int second);
+
+// Why a point was left out, as the report and the messages say it (Windows-1250).
+const std::string& PointFaultText(PointFault fault);
 
 class Report {
  public:
@@ -56,6 +64,12 @@ class Report {
   void WriteOutsideHeading(InputKind kind);
   void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
   void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);
+  // The list of points left out of the output (the two sides' forms differ): its heading,
+  // then per point "  <n>. vrstica: <name> <x> <y> <z> - <reason>", the name where the kind
+  // has one, and a velocity beyond 1 m/yr as "... <vx> <vy> <vz> (hitrosti) - <reason>".
+  void WriteOmittedHeading();
+  void WriteOmittedPosition(InputKind kind, const OutsideTexts& texts, PointFault fault);
+  void WriteOmittedVelocity(InputKind kind, const OutsideTexts& texts);
   // After the outside-domain list, only when there were such lines: an empty line, a
   // heading and "  <n>. vrstica" for each number of `listed`; when `count` is larger, the
   // number of the lines not listed.
@@ -76,6 +90,12 @@ class Report {
   void EndLine();  // CR LF, then hands the line to the file
   void WriteLineList(std::string_view heading, const std::vector<std::uint64_t>& listed,
                      std::uint64_t count);
+  // The frames, the time and the procedure of a run between ETRS89 and ITRS.
+  void WriteTransformationHeader(const RunSettings& settings, const DeterminationTime& time);
+  // The frames and the procedure of a conversion on the ETRS89 side (no time).
+  void WriteConversionHeader(const RunSettings& settings);
+  // "  <n>. vrstica: " and the name where the kind has one.
+  void StartOmittedLine(InputKind kind, const OutsideTexts& texts);
 
   OutputFile file_;
   std::string line_;

@@ -72,14 +72,44 @@ void ShowLinesLeftOut(RunContext& context) {
   }
 }
 
+// The points left out of the output: how many, and where to look. Without a report to point
+// to (a stream run without one, a failed run, whose report is not kept) the text names them
+// itself: the line and the reason of the first RunContext::kMostBadLinesListed, then the
+// count of the rest.
+std::string OmittedText(const RunContext& context, bool reportKept) {
+  std::string text = KORAVIN_TEXT("Število točk, ki jih ni bilo mogoče transformirati (niso "
+                                  "zapisane v izhodno datoteko): ");
+  AppendCount(text, static_cast<std::uint64_t>(context.counters.omittedCount));
+  text += '.';
+  if (reportKept && context.HasReport()) return text + " Glej datoteko " + context.names.reportName + "!   ";
+  for (const RunContext::OmittedPoint& point : context.OmittedPoints()) {
+    text += "\n  ";
+    AppendCount(text, point.lineNumber);
+    text += ". vrstica: ";
+    text += PointFaultText(point.fault);
+  }
+  const std::uint64_t rest = static_cast<std::uint64_t>(context.counters.omittedCount) -
+                             context.OmittedPoints().size();
+  if (rest > 0) {
+    // "in še 1 vrstica", "in še 2 vrstici", "in še 3 vrstice", "in še 5 vrstic"
+    text += KORAVIN_TEXT("\n  in še ");
+    AppendCount(text, rest);
+    text += " vrstic";
+    text += CountEnding(CountForm(rest));
+  }
+  return text;
+}
+
 // A run that transformed not one point fails: an output of copies, or an empty one, in place
 // of the previous one would pass for a success. The warnings say why (the lines left out,
-// the points outside), then the error; nothing is put in place.
+// the points outside, copied or left out of the output), then the error; nothing is put in
+// place.
 RunOutcome EndWithoutATransformedPoint(RunContext& context) {
   const RunCounters& counters = context.counters;
   context.DiscardOutputs();
   ShowLinesLeftOut(context);
   if (counters.outsideCount > 0) context.ShowWarning(OutsideText(counters.outsideCount) + "   ");
+  if (counters.omittedCount > 0) context.ShowWarning(OmittedText(context, false));
   const bool linesLeftOut = counters.badLineCount > 0 || counters.notNumberLineCount > 0;
   context.ShowError(counters.pointCount == 0 && !linesLeftOut
                         ? KORAVIN_TEXT("V vhodni datoteki ni nobene točke; izhodne datoteke "
@@ -88,6 +118,27 @@ RunOutcome EndWithoutATransformedPoint(RunContext& context) {
                                        "datoteke niso bile spremenjene!   "));
   context.ShowStatus("");
   return RunOutcome::Failed;
+}
+
+// What a conversion on the ETRS89 side did, for the notice of its output:
+// " (D96-17/XYZ --> D96-17/TM, normalne višine SVS2010)"; empty for other runs.
+std::string ConversionText(const RunSettings& settings) {
+  if (!settings.IsEtrsConversion()) return {};
+  const auto side = [](EtrsRealization etrs, EtrsForm form) {
+    std::string text = etrs == EtrsRealization::D96_17 ? "D96-17" : "D17";
+    text += form.coordinates == EtrsCoordinates::Geographic ? "/GEO"
+            : form.coordinates == EtrsCoordinates::Tm      ? "/TM"
+                                                           : "/XYZ";
+    return text;
+  };
+  std::string text = " (" + side(settings.etrsRealization, settings.etrsForm) + " --> " +
+                     side(settings.targetEtrsRealization, settings.targetEtrsForm);
+  const EtrsForm to = settings.targetEtrsForm;
+  if (!to.IsGeocentric()) {
+    text += to.height == EtrsHeight::Svs2010 ? KORAVIN_TEXT(", normalne višine SVS2010")
+                                             : KORAVIN_TEXT(", elipsoidne višine");
+  }
+  return text + ")";
 }
 
 KindEnd ProcessKind(RunContext& context) {
@@ -152,7 +203,7 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io, RunSummar
   RunContext context(session, host, io);  // counters 0, decimal mark Point
   SummaryOnExit summaryOnExit(context, summary);
   context.suffix = MakeTargetSuffix(session.settings);
-  ComputeEpoch(session.time);
+  if (!session.settings.IsEtrsConversion()) ComputeEpoch(session.time);
 
   switch (ProcessKind(context)) {
     case KindEnd::Refused:
@@ -170,8 +221,10 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io, RunSummar
 
   const RunCounters& counters = context.counters;
   // No point at all (an empty input, only blank lines, not one usable line: a file of
-  // another kind, velocities asked of a file without them), or every point outside.
-  if (counters.pointCount == static_cast<std::uint32_t>(counters.outsideCount)) {
+  // another kind, velocities asked of a file without them), or every point outside: copied
+  // or left out of the output.
+  if (counters.pointCount == static_cast<std::uint32_t>(counters.outsideCount) +
+                                 static_cast<std::uint32_t>(counters.omittedCount)) {
     return EndWithoutATransformedPoint(context);
   }
 
@@ -208,9 +261,11 @@ RunOutcome RunUnguarded(Session& session, Host& host, const RunIo& io, RunSummar
     text += context.HasReport() ? " Glej datoteko " + context.names.reportName + "!   " : "   ";
     context.ShowNotice(text);
   }
+  if (counters.omittedCount > 0) context.ShowNotice(OmittedText(context, true));
   if (!io.IsStream()) {  // a stream's transformed lines are the output itself
     context.ShowPlainNotice(
         "Transformirana datoteka " + context.names.outputName +
+        ConversionText(session.settings) +
         (io.outputFolder.empty()
              ? std::string(" je v isti mapi kot izvorna datoteka.   ")
              : " je v mapi " + Utf8ToWindows1250(io.outputFolder) + ".   "));
@@ -245,6 +300,7 @@ bool CommonSettingsAccepted(const Session& session, Host& host) {
   settings.inputKind = InputKind::Csv;
   settings.velocitySource = VelocitySource::ZeroInEtrf2000;
   settings.etrsForm = EtrsForm{};
+  settings.targetEtrsForm = EtrsForm{};
   const std::optional<std::string_view> refusal = ValidateRunSettings(settings, session.time);
   if (!refusal) return true;
   // The calendar's messages are UTF-8; the host takes Windows-1250.

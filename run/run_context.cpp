@@ -38,10 +38,16 @@ std::string_view CountEnding(CountFormKind form) {
 }
 
 std::string MakeTargetSuffix(const RunSettings& settings) {
-  if (settings.direction == Direction::ItrsToEtrs) {
-    std::string suffix = settings.etrsRealization == EtrsRealization::D96_17 ? "_D96-17" : "_D17";
-    // Another form of the same points gets a name of its own, never a geocentric output's.
-    const EtrsForm form = settings.etrsForm;
+  if (settings.direction == Direction::ItrsToEtrs || settings.IsEtrsConversion()) {
+    const bool conversion = settings.IsEtrsConversion();
+    const EtrsRealization etrs =
+        conversion ? settings.targetEtrsRealization : settings.etrsRealization;
+    std::string suffix = etrs == EtrsRealization::D96_17 ? "_D96-17" : "_D17";
+    // Another form of the same points gets a name of its own, never a geocentric output's;
+    // nor does a conversion's geocentric output, whose points came from another ETRS89
+    // realization or form.
+    const EtrsForm form = conversion ? settings.targetEtrsForm : settings.etrsForm;
+    if (form.IsGeocentric() && conversion) suffix += "_XYZ";
     if (form.coordinates == EtrsCoordinates::Geographic) suffix += "_GEO";
     if (form.coordinates == EtrsCoordinates::Tm) suffix += "_TM";
     if (!form.IsGeocentric() && form.height == EtrsHeight::Svs2010) suffix += "_SVS2010";
@@ -132,6 +138,13 @@ RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suff
 RunContext::RunContext(Session& session_, Host& host_, const RunIo& io_)
     : session(session_), host(host_), io(io_), now(host_.Now()) {
   const RunSettings& settings = session.settings;
+  if (settings.IsEtrsConversion()) {
+    conversionFrom_ = {settings.etrsRealization, settings.etrsForm};
+    conversionTo_ = {settings.targetEtrsRealization, settings.targetEtrsForm};
+    inputForm_ = settings.etrsForm;
+    outputForm_ = settings.targetEtrsForm;
+    return;
+  }
   (settings.direction == Direction::ItrsToEtrs ? outputForm_ : inputForm_) = settings.etrsForm;
 }
 
@@ -500,19 +513,45 @@ TransformRequest RunContext::Request(double epoch) const {
   return request;
 }
 
-bool RunContext::HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
-                               double epoch) {
+PointOutcome RunContext::HandlePointAt(PointState& point, bool testVelocities,
+                                       const OutsideTexts& texts, double epoch) {
   ++counters.pointCount;
-  const PointChecks checks =
-      TransformPointInForms(Request(epoch), inputForm_, outputForm_, testVelocities, point);
-  if (checks.Passed()) return true;
+  const bool conversion = session.settings.IsEtrsConversion();
+  PointChecks checks;
+  if (conversion) {
+    // No time and no velocities take part: the velocities are tested for the report only.
+    checks.velocityPlausible = !testVelocities || IsVelocityPlausible(point);
+    FormNumbers numbers{point.X, point.Y, point.Z};
+    checks.positionFault = ConvertEtrsPosition(conversionFrom_, conversionTo_, numbers);
+    checks.positionInside = checks.positionFault == PointFault::None;
+    if (checks.Passed()) {
+      point.X = numbers[0];
+      point.Y = numbers[1];
+      point.Z = numbers[2];
+    }
+  } else {
+    checks = TransformPointInForms(Request(epoch), inputForm_, outputForm_, testVelocities, point);
+  }
+  if (checks.Passed()) return PointOutcome::Transformed;
 
   const InputKind kind = session.settings.inputKind;
-  if (counters.outsideCount == 0) report.WriteOutsideHeading(kind);
-  ++counters.outsideCount;
-  if (!checks.positionInside) report.WriteOutsidePosition(kind, texts);
-  if (!checks.velocityPlausible) report.WriteOutsideVelocity(kind, texts);
-  return false;
+  if (inputForm_ == outputForm_) {
+    if (counters.outsideCount == 0) report.WriteOutsideHeading(kind);
+    ++counters.outsideCount;
+    if (!checks.positionInside) report.WriteOutsidePosition(kind, texts);
+    if (!checks.velocityPlausible) report.WriteOutsideVelocity(kind, texts);
+    return PointOutcome::Copied;
+  }
+  if (counters.omittedCount == 0) report.WriteOmittedHeading();
+  ++counters.omittedCount;
+  if (!checks.positionInside) report.WriteOmittedPosition(kind, texts, checks.positionFault);
+  if (!checks.velocityPlausible) report.WriteOmittedVelocity(kind, texts);
+  if (omittedPoints_.size() < kMostBadLinesListed) {
+    omittedPoints_.push_back({texts.lineNumber, !checks.positionInside
+                                                    ? checks.positionFault
+                                                    : PointFault::OutsideDomain});
+  }
+  return PointOutcome::Omitted;
 }
 
 }  // namespace koravin

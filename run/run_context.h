@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/etrs_conversion.h"
 #include "engine/point_state.h"
 #include "files/line_reader.h"
 #include "files/number_text.h"
@@ -27,7 +28,9 @@ enum class CountFormKind { Singular, Dual, Plural, GenitivePlural };
 CountFormKind CountForm(std::uint64_t n);
 std::string_view CountEnding(CountFormKind form);  // "a", "i", "e", ""
 
-// "_ITRF2014", "_D96-17", ...: the name of the target frame.
+// "_ITRF2014", "_D96-17", ...: the name of the target frame and, on the ETRS89 side, of its
+// form ("_D96-17_TM_SVS2010"); a conversion's geocentric target is "_D96-17_XYZ", so that it
+// never takes the name of an ITRS run's output.
 std::string MakeTargetSuffix(const RunSettings& settings);
 // The names of a run's files: beside the input, in io's output folder, or for a stream run
 // "STDOUT" and the report only when io names one.
@@ -56,6 +59,13 @@ inline void StartOutputLine(std::string& line, std::size_t inputSize) {
   line.clear();
   line.reserve(inputSize + 4096);
 }
+
+// What became of a data point (HandlePoint).
+enum class PointOutcome {
+  Transformed,  // written in the output's form
+  Copied,       // outside the domain, written as read (the two sides have one form)
+  Omitted,      // no value on the other side; not written (the two sides' forms differ)
+};
 
 // How a kind's procedure ended.
 enum class KindEnd {
@@ -183,25 +193,34 @@ class RunContext {
   KindEnd StopEnd() const { return interrupted_ ? KindEnd::Interrupted : KindEnd::Stopped; }
 
   // The per-line rule for a data point. Tests the position and, when `testVelocities`,
-  // the velocities; both pass: the point is replaced by its transformation. Otherwise it
-  // keeps its values, outsideCount + 1, and the report gets the heading (first time) and a
-  // line per failed check. pointCount + 1 in every case. True when transformed.
-  // The position is read and written in the run's forms: a position in the geographic or
-  // D96/TM form where that form has no point (SVS2010 outside the grid, D96/TM beyond its
-  // zone) lies outside the domain, and so does a transformed point whose output form has
-  // no value there: it keeps the values read.
-  bool HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {
+  // the velocities; both pass: the point is replaced by its transformation (Transformed).
+  // The position is read and written in the run's forms; a point without a value on the
+  // other side (outside the domain, SVS2010 outside the grid, D96/TM beyond its zone, an
+  // implausible velocity) keeps its values, and the report gets the heading of its list
+  // (first time) and a line per failed check. Where the two sides have one form it is
+  // copied (Copied, outsideCount + 1); where they differ a copy would put numbers of one
+  // form among those of the other, so it is left out (Omitted, omittedCount + 1, listed
+  // by line number and reason). pointCount + 1 in every case.
+  PointOutcome HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {
     return HandlePointAt(point, testVelocities, texts, session.time.epoch);
   }
   // The same for a point whose time of determination is its own `epoch` (decimal year).
-  bool HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
-                     double epoch);
+  PointOutcome HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
+                             double epoch);
   // The chain's request for a point of this run at `epoch`.
   TransformRequest Request(double epoch) const;
-  // How a point's position is written once HandlePoint has said whether it was transformed:
-  // in the output's form, or as read in the input's form; with the run's decimal mark.
-  PositionNotation Notation(bool transformed) const {
-    return PositionNotation::Of(transformed ? outputForm_ : inputForm_, decimalMark);
+  // The points left out so far, the first kMostBadLinesListed of them: line number and
+  // reason (for a stream run without a report, whose messages name them).
+  struct OmittedPoint {
+    std::uint64_t lineNumber = 0;
+    PointFault fault = PointFault::None;
+  };
+  const std::vector<OmittedPoint>& OmittedPoints() const { return omittedPoints_; }
+  // How a point's position is written once HandlePoint has said what became of it: in the
+  // output's form, or as read in the input's form; with the run's decimal mark.
+  PositionNotation Notation(PointOutcome outcome) const {
+    return PositionNotation::Of(outcome == PointOutcome::Transformed ? outputForm_ : inputForm_,
+                                decimalMark);
   }
   // The form of the positions written: the ETRS89 form from ITRS, geocentric to ITRS.
   EtrsForm OutputForm() const { return outputForm_; }
@@ -222,9 +241,12 @@ class RunContext {
   void ShowReadProgress(const LineReader& input);
 
   // The forms of the positions read and written: the settings' ETRS89 form on the ETRS89
-  // side, geocentric on the ITRS side.
+  // side, geocentric on the ITRS side; a conversion's two ETRS89 sides.
   EtrsForm inputForm_;
   EtrsForm outputForm_;
+  EtrsFrame conversionFrom_;
+  EtrsFrame conversionTo_;
+  std::vector<OmittedPoint> omittedPoints_;
   struct NotedInput {
     std::string path;             // empty: standard input
     std::string name;             // its display name

@@ -166,8 +166,11 @@ struct RunMessage {
 struct FileRunResult {
   RunStatus status = RunStatus::Refused;
   std::vector<std::string> outputs;  // paths put in place: output, VEL output, report
-  std::uint64_t points = 0;          // points written, transformed or copied
+  std::uint64_t points = 0;          // points read: transformed, copied or left out
   std::uint64_t outside = 0;         // points outside the domain, copied as read
+  // Points without a value in the output's form, left out of it (the two sides' forms
+  // differ) and listed in the report with their reason.
+  std::uint64_t omitted = 0;
   std::uint64_t badLines = 0;        // lines with an unsuitable number of elements
   std::vector<RunMessage> messages;  // in order
 };

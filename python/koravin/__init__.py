@@ -236,11 +236,13 @@ class FileRun(NamedTuple):
 
     status: str                     #: "completed", "refused" or "failed"
     outputs: Tuple[str, ...]        #: the files put in place: output, VEL output, report
-    points: int                     #: points written, transformed or copied
+    points: int                     #: points read: transformed, copied or left out
     outside: int                    #: points outside the domain, copied as read
     bad_lines: int                  #: lines with an unsuitable number of elements
     messages: Tuple[Tuple[str, str, str], ...]  #: (kind, caption, text), in Slovenian
     warnings: Tuple[str, ...]       #: the texts of the warnings
+    #: points without a value in the output's form, left out of it (the sides' forms differ)
+    omitted: int = 0
 
 
 def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17",
@@ -278,7 +280,8 @@ def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17"
         "" if output_dir is None else _os.fsdecode(_os.fspath(output_dir)))
     run = FileRun(result["status"], tuple(result["outputs"]), result["points"],
                   result["outside"], result["bad_lines"], tuple(result["messages"]),
-                  tuple(text for kind, _, text in result["messages"] if kind == "warning"))
+                  tuple(text for kind, _, text in result["messages"] if kind == "warning"),
+                  result["omitted"])
     if check and run.status != "completed":
         texts = "; ".join(f"{caption}: {text}" for _, caption, text in run.messages)
         raise Error(f"the run of {_os.fsdecode(_os.fspath(path))} was {run.status}: {texts}")

@@ -36,6 +36,7 @@ class FileRun(NamedTuple):
     bad_lines: int
     messages: Tuple[Tuple[str, str, str], ...]
     warnings: Tuple[str, ...]
+    omitted: int = ...
 
 def transform_file(path: _Path, source: str = ..., target: str = ..., *,
                    date: Union[None, str, datetime.date, datetime.datetime] = ...,

@@ -96,6 +96,7 @@ py::dict RunFile(const std::string& path, const std::string& source, const std::
   out["outputs"] = result.outputs;
   out["points"] = result.points;
   out["outside"] = result.outside;
+  out["omitted"] = result.omitted;
   out["bad_lines"] = result.badLines;
   py::list messages;
   for (const koravin::RunMessage& message : result.messages) {

@@ -98,10 +98,20 @@ def test_results_equal_the_command_lines_output_to_the_last_digit(case, data, cl
                                       etrs_coordinates=(arguments[2:] or ("xyz",))[0],
                                       etrs_height=(arguments[3:] or ("ellipsoidal",))[0])
     results = transformer.transform(*columns)
+    # A point that is not transformed is copied as read where the two sides have one form,
+    # and left out of the output where they differ: then the written points are the
+    # transformed ones, in order.
+    one_form = arguments[2:3] in ((), ("xyz",))
+    transformed = [k for k in range(len(kept)) if not np.isnan(results[0][k])]
+    if one_form:
+        rows_of = {k: kept[k] for k in transformed}
+    else:
+        written_points, _ = points_of(written, first, velocities)
+        assert len(written_points) == len(transformed)
+        rows_of = dict(zip(transformed, written_points))
     compared = 0
-    for k, index in enumerate(kept):
-        if np.isnan(results[0][k]):
-            continue  # outside: the command line copies it as read
+    for k in transformed:
+        index = rows_of[k]
         words = written[index][first:first + len(results)]
         assert [written_like(r[k], w) for r, w in zip(results, words)] == words, index + 1
         compared += 1

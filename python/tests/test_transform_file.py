@@ -36,7 +36,8 @@ def test_outputs_equal_the_command_lines_bytes(name, options, cli_options, data,
             assert without_run_time(path) == without_run_time(theirs)
         else:
             assert path.read_bytes() == theirs.read_bytes()
-    assert run.points > 0 and run.outside > 0
+    # Outside the domain: copied where the two sides have one form, otherwise left out.
+    assert run.points > 0 and run.outside + run.omitted > 0
     assert run.messages[-1][0] == "notice"
 
 

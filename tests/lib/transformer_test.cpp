@@ -64,7 +64,6 @@ TEST_P(GoldenRuns, EqualTheCommandLinesOutputToTheLastDigit) {
   std::vector<std::string> input = Lines(kData + "/" + c.input);
   std::erase(input, std::string());  // an empty line has no output line
   const std::vector<std::string> output = Lines(kData + "/" + c.output);
-  ASSERT_EQ(input.size(), output.size());
   std::vector<double> x, y, z;
   std::vector<std::size_t> lineOf;
   for (std::size_t i = 0; i < input.size(); ++i) {
@@ -85,16 +84,29 @@ TEST_P(GoldenRuns, EqualTheCommandLinesOutputToTheLastDigit) {
   options.etrsHeight = c.height;
   std::vector<PointResult> results(x.size());
   Transformer(options).Transform({x, y, z}, {}, results);
+  // A line that is not transformed is copied where the two sides have one form and left out
+  // of the output where they differ.
+  const bool oneForm = c.coordinates == CoordinateForm::Xyz;
   int compared = 0;
-  for (std::size_t k = 0; k < x.size(); ++k) {
-    if (results[k] != PointResult::Transformed) continue;  // copied as read
-    const std::vector<std::string> written = Words(output[lineOf[k]]);
+  std::size_t next = 0;  // the output line of the next input line that has one
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const bool point = k < lineOf.size() && lineOf[k] == i;
+    if (!point || results[k] != PointResult::Transformed) {
+      if (point) ++k;
+      if (oneForm) ++next;
+      continue;
+    }
+    ASSERT_LT(next, output.size()) << "line " << i + 1;
+    const std::vector<std::string> written = Words(output[next++]);
     ASSERT_EQ(written.size(), 3u);
-    EXPECT_EQ(Like(x[k], written[0]), written[0]) << "line " << lineOf[k] + 1;
-    EXPECT_EQ(Like(y[k], written[1]), written[1]) << "line " << lineOf[k] + 1;
-    EXPECT_EQ(Like(z[k], written[2]), written[2]) << "line " << lineOf[k] + 1;
+    EXPECT_EQ(Like(x[k], written[0]), written[0]) << "line " << i + 1;
+    EXPECT_EQ(Like(y[k], written[1]), written[1]) << "line " << i + 1;
+    EXPECT_EQ(Like(z[k], written[2]), written[2]) << "line " << i + 1;
+    ++k;
     ++compared;
   }
+  EXPECT_EQ(next, output.size());
   EXPECT_GT(compared, 0);
 }
 
@@ -204,8 +216,10 @@ TEST(RunFile, RunsAFileAsTheCommandLineAndReturnsWhatHappened) {
   EXPECT_EQ(result.status, RunStatus::Completed);
   ASSERT_EQ(result.outputs.size(), 2u);
   EXPECT_EQ(Lines(result.outputs[0]), Lines(kData + "/forms/itrs_D96-17_GEO.xyz"));
-  EXPECT_EQ(result.points, 9u);  // the header line too, read as (0, 0, 0)
-  EXPECT_GT(result.outside, 0u);
+  EXPECT_EQ(result.points, 9u);  // the header line too, outside the domain
+  // The two sides' forms differ: the header is left out of the output, not copied.
+  EXPECT_EQ(result.outside, 0u);
+  EXPECT_EQ(result.omitted, 1u);
   ASSERT_FALSE(result.messages.empty());
   EXPECT_EQ(result.messages.back().caption, "Obvestilo");
 

@@ -1,7 +1,8 @@
 // Runs with the ETRS89 side in the geographic or the D96/TM form, with ellipsoidal or SVS2010
-// heights: golden outputs and reports of every form in both directions (tests/data/forms;
-// KORAVIN_UPDATE_GOLDEN=1 rewrites them after a deliberate change), agreement with PROJ, the
-// points where a form has no value, the names, and the refusals.
+// heights, and conversions with ETRS89 on both sides: golden outputs and reports of every
+// form in both directions (tests/data/forms; KORAVIN_UPDATE_GOLDEN=1 rewrites them after a
+// deliberate change), agreement with PROJ, the points where a form has no value (left out,
+// named by line and reason), the names, and the refusals.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -80,6 +81,16 @@ class FormsRun : public testing::RunTest {
     session_.settings.direction = direction;
     session_.settings.etrsForm = form;
   }
+  // The same for a conversion on the ETRS89 side, from `etrs` in `form` to `toEtrs` in
+  // `toForm`; the date is left invalid, as a conversion does not use it.
+  void ChooseConversion(const std::string& name, EtrsRealization etrs, EtrsForm form,
+                        EtrsRealization toEtrs, EtrsForm toForm) {
+    Choose(name, etrs, Direction::EtrsToEtrs, form);
+    session_.settings.targetEtrsRealization = toEtrs;
+    session_.settings.targetEtrsForm = toForm;
+    session_.time.day = 31;
+    session_.time.month = 2;
+  }
 
   std::string input_;
   std::string inputPath_;
@@ -93,6 +104,9 @@ struct GoldenCase {
   bool velocitiesFromFile;
   const char* output;  // and its report beside it
   std::vector<Message> messages;
+  // A conversion (direction EtrsToEtrs): the target's realization and form.
+  EtrsRealization toEtrs = EtrsRealization::None;
+  EtrsForm toForm{};
   friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.output; }
 };
 
@@ -100,7 +114,11 @@ class FormsGolden : public FormsRun, public ::testing::WithParamInterface<Golden
 
 TEST_P(FormsGolden, OutputAndReport) {
   const GoldenCase& c = GetParam();
-  Choose(c.input, c.etrs, c.direction, c.form, c.velocitiesFromFile);
+  if (c.direction == Direction::EtrsToEtrs) {
+    ChooseConversion(c.input, c.etrs, c.form, c.toEtrs, c.toForm);
+  } else {
+    Choose(c.input, c.etrs, c.direction, c.form, c.velocitiesFromFile);
+  }
 
   ASSERT_EQ(Run(), RunOutcome::Completed);
 
@@ -114,6 +132,18 @@ TEST_P(FormsGolden, OutputAndReport) {
 
 std::string Notice(const std::string& output) {
   return "Transformirana datoteka " + output + " je v isti mapi kot izvorna datoteka.   ";
+}
+
+// The notice of points left out: how many, and the report that names them.
+std::string OmittedNotice(int count, const std::string& report) {
+  return "Število točk, ki jih ni bilo mogoče transformirati (niso zapisane v izhodno "
+         "datoteko): " + std::to_string(count) + ". Glej datoteko " + report + "!   ";
+}
+
+// The notice of a conversion's output, which says what was done.
+std::string ConversionNotice(const std::string& output, const std::string& what) {
+  return "Transformirana datoteka " + output + " (" + what +
+         ") je v isti mapi kot izvorna datoteka.   ";
 }
 
 std::string OutsideNotice(int count, const std::string& report) {
@@ -135,23 +165,24 @@ INSTANTIATE_TEST_SUITE_P(
                    false, "itrs_D96-17.xyz",
                    {{" Obvestilo", OutsideNotice(1, "ITRS_D96-17.rep")},
                     {" Obvestilo", Notice("ITRS_D96-17.XYZ")}}},
-        // Vienna (outside the grid) and Madrid (beyond D96/TM's zone) are copied as read.
+        // Vienna (outside the grid) and Madrid (beyond D96/TM's zone) are left out, and so is
+        // the header line, read as the geocentre.
         GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kTmSvs, false,
                    "itrs_D96-17_TM_SVS2010.xyz",
-                   {{" Obvestilo", OutsideNotice(3, "ITRS_D96-17_TM_SVS2010.rep")},
+                   {{" Obvestilo", OmittedNotice(3, "ITRS_D96-17_TM_SVS2010.rep")},
                     {" Obvestilo", Notice("ITRS_D96-17_TM_SVS2010.XYZ")}}},
         GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeographic,
                    false, "itrs_D96-17_GEO.xyz",
-                   {{" Obvestilo", OutsideNotice(1, "ITRS_D96-17_GEO.rep")},
+                   {{" Obvestilo", OmittedNotice(1, "ITRS_D96-17_GEO.rep")},
                     {" Obvestilo", Notice("ITRS_D96-17_GEO.XYZ")}}},
         GoldenCase{"itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, kGeographicSvs,
                    false, "itrs_D96-17_GEO_SVS2010.xyz",
-                   {{" Obvestilo", OutsideNotice(3, "ITRS_D96-17_GEO_SVS2010.rep")},
+                   {{" Obvestilo", OmittedNotice(3, "ITRS_D96-17_GEO_SVS2010.rep")},
                     {" Obvestilo", Notice("ITRS_D96-17_GEO_SVS2010.XYZ")}}},
         // Header titles of the form, geocentric velocities, a velocity beyond 1 m/yr, Madrid.
         GoldenCase{"itrs.csv", EtrsRealization::D96_17, Direction::ItrsToEtrs, kTm, true,
                    "itrs_D96-17_TM.csv",
-                   {{" Obvestilo", OutsideNotice(2, "ITRS_D96-17_TM.rep")},
+                   {{" Obvestilo", OmittedNotice(2, "ITRS_D96-17_TM.rep")},
                     {" Obvestilo", Notice("ITRS_D96-17_TM.CSV")}}},
         // ETRS89 -> ITRS. Decimal commas, a header whose words are no numbers (left out and
         // listed), Vienna outside the grid, a short line.
@@ -160,28 +191,66 @@ INSTANTIATE_TEST_SUITE_P(
                    {{" Opozorilo", "V vhodni datoteki je vrstica z neustreznim številom "
                                    "elementov!   "},
                     {" Opozorilo", "V vhodni datoteki je vrstica s koordinato, ki ni število!   "},
-                    {" Obvestilo", OutsideNotice(1, "TM_ITRF2014.rep")},
+                    {" Obvestilo", OmittedNotice(1, "TM_ITRF2014.rep")},
                     {" Obvestilo", Notice("TM_ITRF2014.TXT")}}},
         GoldenCase{"tm_h.asc", EtrsRealization::D96_17, Direction::EtrsToItrs, kTm, false,
                    "tm_h_ITRF2014.asc",
-                   {{" Obvestilo", OutsideNotice(1, "TM_H_ITRF2014.rep")},
+                   {{" Obvestilo", OmittedNotice(1, "TM_H_ITRF2014.rep")},
                     {" Obvestilo", Notice("TM_H_ITRF2014.ASC")}}},
         // D17 in the geographic form; a header, a point beyond 82 deg N.
         GoldenCase{"geo.csv", EtrsRealization::D17, Direction::EtrsToItrs, kGeographic, false,
                    "geo_ITRF2014.csv",
-                   {{" Obvestilo", OutsideNotice(1, "GEO_ITRF2014.rep")},
+                   {{" Obvestilo", OmittedNotice(1, "GEO_ITRF2014.rep")},
                     {" Obvestilo", Notice("GEO_ITRF2014.CSV")}}},
         GoldenCase{"geo_h.prn", EtrsRealization::D96_17, Direction::EtrsToItrs, kGeographicSvs,
                    false, "geo_h_ITRF2014.prn",
-                   {{" Obvestilo", OutsideNotice(1, "GEO_H_ITRF2014.rep")},
-                    {" Obvestilo", Notice("GEO_H_ITRF2014.PRN")}}}),
+                   {{" Obvestilo", OmittedNotice(1, "GEO_H_ITRF2014.rep")},
+                    {" Obvestilo", Notice("GEO_H_ITRF2014.PRN")}}},
+        // ETRS89 -> ETRS89. The D96-17 X, Y, Z of itrs_D96-17.xyz to D96/TM with SVS2010
+        // heights: the lines of the run from ITRS to that form, without a date.
+        GoldenCase{"etrs.xyz", EtrsRealization::D96_17, Direction::EtrsToEtrs, kGeocentric,
+                   false, "etrs_D96-17_TM_SVS2010.xyz",
+                   {{" Obvestilo", OmittedNotice(3, "ETRS_D96-17_TM_SVS2010.rep")},
+                    {" Obvestilo",
+                     ConversionNotice("ETRS_D96-17_TM_SVS2010.XYZ",
+                                      "D96-17/XYZ --> D96-17/TM, normalne višine SVS2010")}},
+                   EtrsRealization::D96_17, kTmSvs},
+        // The same X, Y, Z taken as D17 to D96-17: one form, so the geocentre is copied.
+        GoldenCase{"etrs.xyz", EtrsRealization::D17, Direction::EtrsToEtrs, kGeocentric,
+                   false, "etrs_D96-17_XYZ.xyz",
+                   {{" Obvestilo", OutsideNotice(1, "ETRS_D96-17_XYZ.rep")},
+                    {" Obvestilo",
+                     ConversionNotice("ETRS_D96-17_XYZ.XYZ", "D17/XYZ --> D96-17/XYZ")}},
+                   EtrsRealization::D96_17, kGeocentric},
+        // D17 latitude, longitude and h to D96-17 D96/TM with SVS2010 heights: beyond 82 deg
+        // N outside the domain, Madrid beyond the zone.
+        GoldenCase{"geo.csv", EtrsRealization::D17, Direction::EtrsToEtrs, kGeographic, false,
+                   "geo_D96-17_TM_SVS2010.csv",
+                   {{" Obvestilo", OmittedNotice(2, "GEO_D96-17_TM_SVS2010.rep")},
+                    {" Obvestilo",
+                     ConversionNotice("GEO_D96-17_TM_SVS2010.CSV",
+                                      "D17/GEO --> D96-17/TM, normalne višine SVS2010")}},
+                   EtrsRealization::D96_17, kTmSvs},
+        // D96/TM with SVS2010 heights to latitude, longitude and h of the same realization:
+        // the header whose words are no numbers, Vienna outside the grid, the short line.
+        GoldenCase{"tm.txt", EtrsRealization::D96_17, Direction::EtrsToEtrs, kTmSvs, false,
+                   "tm_D96-17_GEO.txt",
+                   {{" Opozorilo", "V vhodni datoteki je vrstica z neustreznim številom "
+                                   "elementov!   "},
+                    {" Opozorilo", "V vhodni datoteki je vrstica s koordinato, ki ni število!   "},
+                    {" Obvestilo", OmittedNotice(1, "TM_D96-17_GEO.rep")},
+                    {" Obvestilo",
+                     ConversionNotice("TM_D96-17_GEO.TXT",
+                                      "D96-17/TM --> D96-17/GEO, elipsoidne višine")}},
+                   EtrsRealization::D96_17, kGeographic}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) {
       return testing::NameFromText(info.param.output);
     });
 
 // From ITRS: the geographic and D96/TM outputs agree with PROJ applied to the geocentric
 // output of the same run (itrs_D96-17_proj.txt): phi, lambda within 1e-9 deg, e, n, h, H
-// within 0.1 mm (their 4 decimals round by at most 0.05 mm).
+// within 0.1 mm (their 4 decimals round by at most 0.05 mm). The header line, read as the
+// geocentre, is left out of them.
 TEST_F(FormsRun, FromItrsAgreesWithProj) {
   const auto reference = ReferenceRows("itrs_D96-17_proj.txt");
   ASSERT_EQ(reference.size(), 6u);
@@ -198,9 +267,9 @@ TEST_F(FormsRun, FromItrsAgreesWithProj) {
     Choose("itrs.xyz", EtrsRealization::D96_17, Direction::ItrsToEtrs, run.form);
     ASSERT_EQ(Run(), RunOutcome::Completed);
     const std::vector<std::string> lines = LinesOf(ReadBytes(folder_.File(run.output)));
-    ASSERT_GE(lines.size(), 7u);
+    ASSERT_GE(lines.size(), 6u);
     for (std::size_t i = 0; i < reference.size(); ++i) {
-      const std::vector<double> got = NumbersOf(lines[i + 1]);  // line 1: the geocentre
+      const std::vector<double> got = NumbersOf(lines[i]);
       ASSERT_EQ(got.size(), 3u);
       const auto& r = reference[i];
       const bool tm = run.form.coordinates == EtrsCoordinates::Tm;
@@ -249,6 +318,94 @@ TEST_F(FormsRun, ToItrsAgreesWithProj) {
   }
 }
 
+// A conversion of the D96-17 X, Y, Z that a run from ITRS wrote gives the lines that run
+// writes in the form itself (to the last of their 4 decimals), and a round trip through
+// any form returns the X, Y, Z given within 0.1 mm.
+TEST_F(FormsRun, ConversionsAgreeWithTheRunFromItrsAndReturn) {
+  ChooseConversion("etrs.xyz", EtrsRealization::D96_17, kGeocentric, EtrsRealization::D96_17,
+                   kTmSvs);
+  ASSERT_EQ(Run(), RunOutcome::Completed);
+  EXPECT_EQ(ReadBytes(folder_.File("etrs_D96-17_TM_SVS2010.xyz")),
+            ReadBytes(DataFile("forms/itrs_D96-17_TM_SVS2010.xyz")));
+
+  const std::vector<std::string> given = LinesOf(input_);
+  const struct {
+    EtrsRealization etrs;
+    EtrsForm form;
+    const char* output;
+  } ways[] = {{EtrsRealization::D96_17, kTmSvs, "etrs_D96-17_TM_SVS2010.xyz"},
+              {EtrsRealization::D96_17, kGeographic, "etrs_D96-17_GEO.xyz"},
+              {EtrsRealization::D17, kGeocentric, "etrs_D17_XYZ.xyz"},
+              {EtrsRealization::D17, kGeographic, "etrs_D17_GEO.xyz"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.output);
+    host_ = RecordingHost();
+    ChooseConversion("etrs.xyz", EtrsRealization::D96_17, kGeocentric, way.etrs, way.form);
+    ASSERT_EQ(Run(), RunOutcome::Completed);
+    // And back: the points inside everything, lines 2 to 7 of the input.
+    const std::string there = ReadBytes(folder_.File(way.output));
+    host_ = RecordingHost();
+    Input("back.xyz", there);
+    session_.settings.direction = Direction::EtrsToEtrs;
+    session_.settings.etrsRealization = way.etrs;
+    session_.settings.etrsForm = way.form;
+    session_.settings.targetEtrsRealization = EtrsRealization::D96_17;
+    session_.settings.targetEtrsForm = kGeocentric;
+    ASSERT_EQ(Run(), RunOutcome::Completed);
+    const std::vector<std::string> returned = LinesOf(ReadBytes(folder_.File("back_D96-17_XYZ.xyz")));
+    // A form leaves out the geocentre, Vienna and Madrid; X, Y, Z copies them.
+    const std::size_t first = way.form.IsGeocentric() ? 1 : 0;
+    ASSERT_GE(returned.size(), first + 6);
+    for (std::size_t i = 0; i < 6; ++i) {
+      const std::vector<double> expected = NumbersOf(given[i + 1]);
+      const std::vector<double> got = NumbersOf(returned[first + i]);
+      ASSERT_EQ(got.size(), 3u);
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got[k], expected[k], 1e-4) << "point " << i << ", coordinate " << k;
+      }
+    }
+  }
+}
+
+// A pipe without a report names the points it left out on standard error: line and
+// reason of the first 1000, then how many more; the output holds none of them.
+TEST_F(FormsRun, StreamRunNamesThePointsLeftOut) {
+  std::string input = "461307.139 101254.902 298.5\r\n";  // Ljubljana
+  input += "0 0 0\r\n";                                  // beyond the zone
+  input += "602095.8392 341956.3414 200\r\n";            // Vienna: outside the grid
+  input += "461307.139 101254.902 300000\r\n";           // 300 km up: outside the domain
+  for (int i = 0; i < 1000; ++i) input += "1 2 3\r\n";   // beyond the zone
+  Session session = testing::MakeSession("");
+  ChooseInputStream(session.settings, ".xyz");
+  session.settings.direction = Direction::EtrsToEtrs;
+  session.settings.etrsForm = kTmSvs;
+  session.settings.targetEtrsRealization = EtrsRealization::D96_17;
+  session.settings.targetEtrsForm = kGeographic;
+  RunIo io;
+  io.input = testing::StreamOf(input);
+  io.output = std::tmpfile();
+  ASSERT_NE(io.input, nullptr);
+  ASSERT_NE(io.output, nullptr);
+  EXPECT_EQ(RunTransformation(session, host_, io), RunOutcome::Completed);
+  const std::vector<std::string> output = LinesOf(testing::ReadStream(io.output));
+  std::fclose(io.input);
+  std::fclose(io.output);
+  ASSERT_EQ(output.size(), 1u);
+  EXPECT_EQ(output[0].substr(0, 10), "46.0500000");
+
+  std::string expected = "Število točk, ki jih ni bilo mogoče transformirati (niso zapisane "
+                         "v izhodno datoteko): 1003.\n"
+                         "  2. vrstica: zunaj cone D96/TM (11,5°–18,5° E)\n"
+                         "  3. vrstica: zunaj mreže kvazigeoida SLO-VRP2016/Koper (13°–17° E, "
+                         "45°–47° N)\n"
+                         "  4. vrstica: zunaj definicijskega območja transformacije";
+  for (int line = 5; line <= 1001; ++line) {
+    expected += "\n  " + std::to_string(line) + ". vrstica: zunaj cone D96/TM (11,5°–18,5° E)";
+  }
+  expected += "\n  in še 3 vrstice";
+  ExpectMessages({{" Obvestilo", expected}});
+}
+
 // Every form gets a name of its own beside the geocentric output and one another.
 TEST(FormsRunNames, TheTargetSuffixTellsTheForm) {
   const struct {
@@ -267,13 +424,26 @@ TEST(FormsRunNames, TheTargetSuffixTellsTheForm) {
       {EtrsRealization::D17, Direction::ItrsToEtrs, kGeographic, "_D17_GEO"},
       // To ITRS the output is geocentric whatever the input's form.
       {EtrsRealization::D96_17, Direction::EtrsToItrs, kTmSvs, "_ITRF2014"},
+      // A conversion is named after its target; a geocentric one never takes the name of
+      // an output from ITRS.
+      {EtrsRealization::D96_17, Direction::EtrsToEtrs, kTmSvs, "_D96-17_TM_SVS2010"},
+      {EtrsRealization::D96_17, Direction::EtrsToEtrs, kGeocentric, "_D96-17_XYZ"},
+      {EtrsRealization::D17, Direction::EtrsToEtrs, kGeocentric, "_D17_XYZ"},
+      {EtrsRealization::D17, Direction::EtrsToEtrs, kGeographic, "_D17_GEO"},
   };
   for (const auto& c : cases) {
     RunSettings settings;
-    settings.etrsRealization = c.etrs;
+    settings.etrsRealization = EtrsRealization::D96_17;
     settings.itrsRealization = ItrsRealization::Itrf2014;
     settings.direction = c.direction;
     settings.etrsForm = c.form;
+    if (c.direction == Direction::EtrsToEtrs) {
+      settings.etrsForm = kGeographicSvs;  // the source's form plays no part
+      settings.targetEtrsRealization = c.etrs;
+      settings.targetEtrsForm = c.form;
+    } else {
+      settings.etrsRealization = c.etrs;
+    }
     EXPECT_EQ(MakeTargetSuffix(settings), c.suffix);
   }
 }
@@ -307,6 +477,34 @@ TEST_F(FormsRun, RefusedCombinations) {
     session_.settings.etrsRealization = c.etrs;
     session_.settings.direction = c.direction;
     session_.settings.etrsForm = c.form;
+    EXPECT_EQ(Run(), RunOutcome::Refused);
+    ExpectMessages({{" Napaka", c.message}});
+  }
+  // A conversion: the forms of both sides, and no Bernese CRD file.
+  const struct {
+    const char* input;
+    EtrsRealization etrs;
+    EtrsForm form;
+    EtrsRealization toEtrs;
+    EtrsForm toForm;
+    std::string message;
+  } conversions[] = {
+      {"tm.txt", EtrsRealization::D96_17, kGeocentric, EtrsRealization::D17, kTm, formWithD17},
+      {"tm.txt", EtrsRealization::D17, kGeographicSvs, EtrsRealization::D96_17, kGeographic,
+       formWithD17},
+      {"POSTAJE.CRD", EtrsRealization::D17, kGeocentric, EtrsRealization::D96_17, kGeocentric,
+       "Pretvorba med realizacijami in oblikami koordinat ETRS89 za Bernese CRD-datoteke ni "
+       "predvidena.   \nIzberi drug format vhodne datoteke!   "},
+  };
+  for (const auto& c : conversions) {
+    SCOPED_TRACE(c.input);
+    host_ = RecordingHost();
+    session_ = testing::MakeSession(Put(c.input, "1 2 3\r\n"));
+    session_.settings.direction = Direction::EtrsToEtrs;
+    session_.settings.etrsRealization = c.etrs;
+    session_.settings.etrsForm = c.form;
+    session_.settings.targetEtrsRealization = c.toEtrs;
+    session_.settings.targetEtrsForm = c.toForm;
     EXPECT_EQ(Run(), RunOutcome::Refused);
     ExpectMessages({{" Napaka", c.message}});
   }

@@ -103,13 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"V vhodni datoteki je vrstica z neustreznim številom elementov!   ",
                      "V vhodni datoteki sta 2 točki zunaj definicijskega območja "
                      "transformacije.   "}},
-        // Geocentric X, Y, Z read as latitude, longitude and height by the wrong form.
+        // Geocentric X, Y, Z read as latitude, longitude and height by the wrong form: the
+        // two sides' forms differ, so the points are left out of the output, and the warning
+        // names them by line (the report that would list them is not kept).
         NoPointCase{"GeocentricReadAsGeographic", "a.csv",
                     "GSR1;4292620,119;1113640,731;4569205,258\r\n"
                     "KOPE;4346525,020;1061963,894;4530264,083\r\n",
                     false,
-                    {"V vhodni datoteki sta 2 točki zunaj definicijskega območja "
-                     "transformacije.   "},
+                    {"Število točk, ki jih ni bilo mogoče transformirati (niso zapisane v "
+                     "izhodno datoteko): 2.\n"
+                     "  1. vrstica: zunaj definicijskega območja transformacije\n"
+                     "  2. vrstica: zunaj definicijskega območja transformacije"},
                     kNoPoint,
                     {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
         // Every position word of the form not a number: the lines left out.

@@ -60,3 +60,33 @@ points() {
     paste -d' ' "$here/.grid" - | awk '{ printf "%s %s %s\n", $1, $2, $5 }'
   rm -f "$here/.grid"
 } > "$here/slo_vrp2016_koper_proj.txt"
+
+# Conversions on the ETRS89 side: four points of Slovenia (Ljubljana, Koper, Triglav, Murska
+# Sobota) given as D96-17 latitude, longitude and h, each in every form of D96-17 and in the
+# two forms of D17, by PROJ: X, Y, Z (cart), D96/TM e, n (tmerc), SVS2010 H (vgridshift)
+# and D17 by the inverse of the similarity D17 -> D96-17 (helmert, position vector rotations).
+similarity="+proj=helmert +x=0.236635 +y=-0.098535 +z=-0.201265 +rx=0.01779 +ry=-0.003673 \
++rz=0.0243695 +convention=position_vector"
+{
+  echo "# Every form of four points by PROJ $(cct --version 2>&1 | sed -n 's/.*Rel\. \([^,]*\),.*/\1/p'), from D96-17 latitude, longitude, h:"
+  echo "#   X Y Z:          cct -d 6 +proj=cart +ellps=GRS80"
+  echo "#   e n:            cct -d 6 $d96tm"
+  echo "#   H:              PROJ_DATA=<geoid folder> cct -d 6 +proj=vgridshift +grids=si_gurs_SLO-VRP2016-Koper.tif +multiplier=-1"
+  echo "#   D17 X Y Z:      cct -d 6 +proj=pipeline +step +proj=cart +ellps=GRS80 +step +inv $similarity"
+  echo "#   D17 lat lon h:  the same +step +inv +proj=cart +ellps=GRS80 (cct -d 12)"
+  echo "# D96-17: lat lon h X Y Z e n H   D17: X Y Z lat lon h"
+  printf '%s\n' "46.05 14.5 345.0" "45.548 13.73 60.0" "46.379 13.837 2910.0" \
+    "46.658 16.166 240.0" > "$here/.points"
+  lonlath=$(awk '{ print $2, $1, $3, 0 }' "$here/.points")
+  paste -d' ' \
+    <(awk '{ printf "%.10f %.10f %.4f\n", $1, $2, $3 }' "$here/.points") \
+    <(echo "$lonlath" | cct -d 6 +proj=cart +ellps=GRS80 | awk '{ print $1, $2, $3 }') \
+    <(echo "$lonlath" | cct -d 6 $d96tm | awk '{ print $1, $2 }') \
+    <(echo "$lonlath" | PROJ_DATA="$geoid" cct -d 6 +proj=vgridshift \
+        +grids=si_gurs_SLO-VRP2016-Koper.tif +multiplier=-1 | awk '{ print $3 }') \
+    <(echo "$lonlath" | cct -d 6 +proj=pipeline +step +proj=cart +ellps=GRS80 \
+        +step +inv $similarity | awk '{ print $1, $2, $3 }') \
+    <(echo "$lonlath" | cct -d 12 +proj=pipeline +step +proj=cart +ellps=GRS80 \
+        +step +inv $similarity +step +inv +proj=cart +ellps=GRS80 | awk '{ print $2, $1, $3 }')
+  rm -f "$here/.points"
+} > "$here/etrs_conversions_proj.txt"
