@@ -334,7 +334,10 @@ void Report::WriteOmittedHeading() {
   EndLine();
 }
 
-void Report::StartOmittedLine(InputKind kind, const OutsideTexts& texts) {
+void Report::WriteOmittedLine(InputKind kind, const OutsideTexts& texts,
+                              const std::string_view (&numbers)[3], std::string_view what,
+                              PointFault fault) {
+  if (!file_.IsOpen()) return;
   line_ += "  ";
   AppendInteger(line_, static_cast<long long>(texts.lineNumber));
   line_ += ". vrstica: ";
@@ -342,32 +345,24 @@ void Report::StartOmittedLine(InputKind kind, const OutsideTexts& texts) {
     line_ += texts.name;
     line_ += ' ';
   }
-}
-
-void Report::WriteOmittedPosition(InputKind kind, const OutsideTexts& texts, PointFault fault) {
-  if (!file_.IsOpen()) return;
-  StartOmittedLine(kind, texts);
-  line_ += texts.x;
+  line_ += numbers[0];
   line_ += ' ';
-  line_ += texts.y;
+  line_ += numbers[1];
   line_ += ' ';
-  line_ += texts.z;
+  line_ += numbers[2];
+  line_ += what;
   line_ += " - ";
   line_ += PointFaultText(fault);
   EndLine();
 }
 
+void Report::WriteOmittedPosition(InputKind kind, const OutsideTexts& texts, PointFault fault) {
+  WriteOmittedLine(kind, texts, {texts.x, texts.y, texts.z}, "", fault);
+}
+
 void Report::WriteOmittedVelocity(InputKind kind, const OutsideTexts& texts) {
-  if (!file_.IsOpen()) return;
-  StartOmittedLine(kind, texts);
-  line_ += texts.vx;
-  line_ += ' ';
-  line_ += texts.vy;
-  line_ += ' ';
-  line_ += texts.vz;
-  line_ += " (hitrosti) - ";
-  line_ += PointFaultText(PointFault::OutsideDomain);
-  EndLine();
+  WriteOmittedLine(kind, texts, {texts.vx, texts.vy, texts.vz}, " (hitrosti)",
+                   PointFault::OutsideDomain);
 }
 
 void Report::WriteBadLines(const std::vector<std::uint64_t>& listed, std::uint64_t count) {

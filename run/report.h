@@ -94,8 +94,10 @@ class Report {
   void WriteTransformationHeader(const RunSettings& settings, const DeterminationTime& time);
   // The frames and the procedure of a conversion on the ETRS89 side (no time).
   void WriteConversionHeader(const RunSettings& settings);
-  // "  <n>. vrstica: " and the name where the kind has one.
-  void StartOmittedLine(InputKind kind, const OutsideTexts& texts);
+  // "  <n>. vrstica: <name> <numbers><what> - <reason>", the name where the kind has one.
+  void WriteOmittedLine(InputKind kind, const OutsideTexts& texts,
+                        const std::string_view (&numbers)[3], std::string_view what,
+                        PointFault fault);
 
   OutputFile file_;
   std::string line_;

@@ -381,15 +381,9 @@ TEST_F(FormsRun, StreamRunNamesThePointsLeftOut) {
   session.settings.etrsForm = kTmSvs;
   session.settings.targetEtrsRealization = EtrsRealization::D96_17;
   session.settings.targetEtrsForm = kGeographic;
-  RunIo io;
-  io.input = testing::StreamOf(input);
-  io.output = std::tmpfile();
-  ASSERT_NE(io.input, nullptr);
-  ASSERT_NE(io.output, nullptr);
-  EXPECT_EQ(RunTransformation(session, host_, io), RunOutcome::Completed);
-  const std::vector<std::string> output = LinesOf(testing::ReadStream(io.output));
-  std::fclose(io.input);
-  std::fclose(io.output);
+  const testing::StreamRun run = testing::RunOnStream(session, host_, input);
+  EXPECT_EQ(run.outcome, RunOutcome::Completed);
+  const std::vector<std::string> output = LinesOf(run.output);
   ASSERT_EQ(output.size(), 1u);
   EXPECT_EQ(output[0].substr(0, 10), "46.0500000");
 
@@ -609,16 +603,9 @@ TEST_F(FormsRun, StreamRunWritesTheFileRunsLines) {
   ChooseInputStream(session.settings, ".txt");
   session.settings.etrsForm = kTmSvs;
   RecordingHost host;
-  RunIo io;
-  io.input = testing::StreamOf(input_);
-  io.output = std::tmpfile();
-  ASSERT_NE(io.input, nullptr);
-  ASSERT_NE(io.output, nullptr);
-  EXPECT_EQ(RunTransformation(session, host, io), RunOutcome::Completed);
-  const std::string streamOutput = testing::ReadStream(io.output);
-  std::fclose(io.input);
-  std::fclose(io.output);
-  EXPECT_EQ(streamOutput, fileOutput);
+  const testing::StreamRun run = testing::RunOnStream(session, host, input_);
+  EXPECT_EQ(run.outcome, RunOutcome::Completed);
+  EXPECT_EQ(run.output, fileOutput);
 }
 
 }  // namespace

@@ -71,6 +71,26 @@ inline std::string ReadStream(std::FILE* stream) {
   return bytes;
 }
 
+// A stream run of `session` over `input`: its outcome and what it wrote to standard output.
+struct StreamRun {
+  RunOutcome outcome = RunOutcome::Refused;
+  std::string output;
+};
+inline StreamRun RunOnStream(Session& session, Host& host, std::string_view input) {
+  RunIo io;
+  io.input = StreamOf(input);
+  io.output = std::tmpfile();
+  StreamRun run;
+  EXPECT_NE(io.input, nullptr);
+  EXPECT_NE(io.output, nullptr);
+  if (io.input == nullptr || io.output == nullptr) return run;
+  run.outcome = RunTransformation(session, host, io);
+  run.output = ReadStream(io.output);
+  std::fclose(io.input);
+  std::fclose(io.output);
+  return run;
+}
+
 // The lines of a text, without their line ends (LF or CR LF).
 inline std::vector<std::string> LinesOf(const std::string& bytes) {
   std::vector<std::string> lines;
