@@ -1,6 +1,7 @@
 // Geodetic coordinates on GRS80 and the domain of the transformation.
 #include "engine/domain.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/grs80.h"
@@ -194,6 +195,73 @@ bool IsCertainlyInside(double X, double Y, double Z) {
 bool IsInDomain(const PointState& point) {
   if (IsCertainlyInside(point.X, point.Y, point.Z)) return true;
   return IsGeodeticInDomain(GeodeticFromCartesian(point.X, point.Y, point.Z));
+}
+
+void MarkInDomain(std::size_t n, const double* x, const double* y, const double* z,
+                  std::uint8_t* outside) {
+  // IsCertainlyInside without branches and without the square root, so that the compiler
+  // may test several points at once: the latitude cones' tests squared (p tan(phi) against
+  // Z + N e^2 sin(phi) -+ 1 m, both sides known in sign). The squares round differently
+  // by far less than the 0.1 m kept from every bound, so a point passing is as certainly
+  // inside; the closed form decides the rest, as in IsInDomain.
+  const CartesianBounds& b = kCartesianBounds;
+  const double tanSouthSquared = b.tanSouth * b.tanSouth;
+  const double tanNorthSquared = b.tanNorth * b.tanNorth;
+  constexpr std::size_t kChunk = 256;
+  double certain[kChunk];  // 1 certainly inside, 0 to be decided (a double, as the tests)
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t count = std::min(kChunk, n - first);
+    const double* xs = x + first;
+    const double* ys = y + first;
+    const double* zs = z + first;
+    for (std::size_t j = 0; j < count; ++j) {
+      const double X = xs[j], Y = ys[j], Z = zs[j];
+      const double horizontalSquared = X * X + Y * Y;
+      const double radiusSquared = horizontalSquared + Z * Z;
+      const double south = Z + b.apexSouth - kMargin;  // p tan(south) must not exceed it
+      const double north = Z + b.apexNorth + kMargin;  // p tan(north) must not fall below it
+      double inside = 1.0;
+      inside = radiusSquared >= b.innerRadiusSquared ? inside : 0.0;
+      inside = radiusSquared <= b.outerRadiusSquared ? inside : 0.0;
+      inside = b.cosWest * Y - b.sinWest * X >= kMargin ? inside : 0.0;
+      inside = b.sinEast * X - b.cosEast * Y >= kMargin ? inside : 0.0;
+      inside = south >= 0.0 ? inside : 0.0;
+      inside = horizontalSquared * tanSouthSquared <= south * south ? inside : 0.0;
+      // north exceeds south (N e^2 sin(phi) grows with phi), so it is positive wherever
+      // south >= 0 and its square keeps the order.
+      inside = horizontalSquared * tanNorthSquared >= north * north ? inside : 0.0;
+      certain[j] = inside;
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      outside[first + j] =
+          certain[j] != 0.0 || IsGeodeticInDomain(GeodeticFromCartesian(xs[j], ys[j], zs[j]))
+              ? 0
+              : 1;
+    }
+  }
+}
+
+void MarkVelocitiesImplausible(std::size_t n, const double* vx, const double* vy,
+                               const double* vz, std::uint8_t* flags) {
+  constexpr std::size_t kChunk = 256;
+  double implausible[kChunk];  // 2 or 0, a double as the tests
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t count = std::min(kChunk, n - first);
+    for (std::size_t j = 0; j < count; ++j) {
+      const double VX = vx[first + j], VY = vy[first + j], VZ = vz[first + j];
+      double flag = 0.0;
+      flag = VX >= -kMaxVelocity ? flag : 2.0;  // a velocity that is not a number fails
+      flag = VX <= kMaxVelocity ? flag : 2.0;
+      flag = VY >= -kMaxVelocity ? flag : 2.0;
+      flag = VY <= kMaxVelocity ? flag : 2.0;
+      flag = VZ >= -kMaxVelocity ? flag : 2.0;
+      flag = VZ <= kMaxVelocity ? flag : 2.0;
+      implausible[j] = flag;
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      flags[first + j] |= implausible[j] != 0.0 ? 2 : 0;
+    }
+  }
 }
 
 bool IsVelocityPlausible(const PointState& point) {

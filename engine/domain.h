@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/point_state.h"
 
 namespace koravin {
@@ -50,7 +53,15 @@ GeodeticSines SinesOf(const GeodeticPoint& point);
 bool IsInDomain(const PointState& point);
 // The same box on geodetic coordinates already computed; false when any is not a number.
 bool IsGeodeticInDomain(const GeodeticPoint& point);
+// IsInDomain for n points given as arrays of X, Y and Z: outside[i] is 1 for a point
+// outside, 0 for a point inside.
+void MarkInDomain(std::size_t n, const double* x, const double* y, const double* z,
+                  std::uint8_t* outside);
 // Each of VX, VY, VZ within [-1, 1] m/yr.
 bool IsVelocityPlausible(const PointState& point);
+// IsVelocityPlausible for n points given as arrays of VX, VY and VZ: adds 2 to flags[i]
+// (a bit set) for a point whose velocity is implausible.
+void MarkVelocitiesImplausible(std::size_t n, const double* vx, const double* vy,
+                               const double* vz, std::uint8_t* flags);
 
 }  // namespace koravin

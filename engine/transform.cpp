@@ -3,6 +3,7 @@
 // t0 (the reference epoch of D17) the step factors are program constants, built once.
 #include "engine/transform.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -169,6 +170,155 @@ PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
   }
   point = result;
   return checks;
+}
+
+
+namespace {
+
+// The chain over a block of points, the kind of chain fixed at compile time, so that the
+// compiler keeps the factors in registers and works on two points at once. No operation is
+// reordered: every point's bits are those of D17ToItrs and ItrsToD17.
+constexpr std::size_t kBlock = 256;
+struct Block {
+  double x[kBlock], y[kBlock], z[kBlock], vx[kBlock], vy[kBlock], vz[kBlock];
+};
+struct BlockInput {
+  const double *x, *y, *z, *vx, *vy, *vz;  // a block's points
+  const double* t;                         // their epochs
+};
+
+template <bool kToItrs, bool kItrfStep, bool kD96>
+[[gnu::flatten]] void ChainBlock(const ChainFactors& chain, double t0, BlockInput in,
+                                 std::size_t count, Block& to) {
+  // The factors by value: the compiler then knows that no store of the loop changes them.
+  const D96Factors d96 = D96FactorsConstant();
+  const EtrfFactors etrf = *chain.etrf;
+  const ItrfFactors itrf = kItrfStep ? *chain.itrf : ItrfFactors{};
+  for (std::size_t j = 0; j < count; ++j) {
+    PointState p{in.x[j], in.y[j], in.z[j], in.vx[j], in.vy[j], in.vz[j]};
+    if constexpr (kToItrs) {
+      if constexpr (kD96) p = kernel::D96_17ToD17(p, d96);
+      p = kernel::Etrf2000ToItrf2000(p, etrf);
+      if constexpr (kItrfStep) p = kernel::Itrf2000ToItrf(p, itrf);
+      p = kernel::Propagate(p, t0, in.t[j]);
+    } else {
+      p = kernel::Propagate(p, in.t[j], t0);
+      if constexpr (kItrfStep) p = kernel::ItrfToItrf2000(p, itrf);
+      p = kernel::Itrf2000ToEtrf2000(p, etrf);
+      if constexpr (kD96) p = kernel::D17ToD96_17(p, d96);
+    }
+    to.x[j] = p.X;
+    to.y[j] = p.Y;
+    to.z[j] = p.Z;
+    to.vx[j] = p.VX;
+    to.vy[j] = p.VY;
+    to.vz[j] = p.VZ;
+  }
+}
+
+using ChainBlockFunction = void (*)(const ChainFactors&, double, BlockInput, std::size_t, Block&);
+
+template <bool kToItrs>
+ChainBlockFunction ChainBlockOf(bool itrfStep, bool d96) {
+  if (itrfStep) return d96 ? ChainBlock<kToItrs, true, true> : ChainBlock<kToItrs, true, false>;
+  return d96 ? ChainBlock<kToItrs, false, true> : ChainBlock<kToItrs, false, false>;
+}
+
+}  // namespace
+
+std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
+                                      MutablePointColumns out, const double* epochs,
+                                      std::uint8_t* codes) {
+  // The factors of TransformPoint, taken once.
+  EtrfFactors etrf{};
+  ItrfFactors itrf{};
+  ChainFactors chain{&FactorsAtD17Epoch().etrf, ItrfFactorsAtD17Epoch(request.itrs)};
+  if (request.referenceEpoch != D17Epoch) {
+    etrf = MakeEtrfFactors(request.referenceEpoch);
+    const bool hasItrfStep = HasItrfStep(request.itrs);
+    if (hasItrfStep) itrf = MakeItrfFactors(ItrfPairOf(request.itrs), request.referenceEpoch);
+    chain = {&etrf, hasItrfStep ? &itrf : nullptr};
+  }
+  const bool velocities = in.vx != nullptr;
+  const bool fromFile = request.velocitySource == VelocitySource::FromFile;
+  const bool toItrs = request.direction == Direction::EtrsToItrs;
+  const bool itrfStep = chain.itrf != nullptr;
+  const bool d96 = request.etrs == EtrsRealization::D96_17;
+  // Without velocities (or with velocities not used) the chain reads zeros; without epochs
+  // per point, the request's.
+  ChainBlockFunction chainBlock = nullptr;
+  if (toItrs) {
+    chainBlock = ChainBlockOf<true>(itrfStep, d96);
+  } else if (fromFile) {
+    chainBlock = ChainBlockOf<false>(itrfStep, d96);
+  }
+  static constexpr double kZeros[kBlock] = {};
+  double sameEpoch[kBlock];
+  std::fill(sameEpoch, sameEpoch + kBlock, request.epoch);
+
+  std::size_t transformed = 0;
+  Block block;
+  std::uint8_t code[kBlock];
+  for (std::size_t first = 0; first < n; first += kBlock) {
+    const std::size_t count = std::min(kBlock, n - first);
+    // Every point of the block goes through the chain; one that fails its checks is then
+    // written as it was read (a point outside gives numbers, or NaN, that are not used).
+    MarkInDomain(count, in.x + first, in.y + first, in.z + first, code);
+    if (velocities) {
+      MarkVelocitiesImplausible(count, in.vx + first, in.vy + first, in.vz + first, code);
+    }
+    const bool useVelocities = velocities && (fromFile || !toItrs);
+    const BlockInput points{in.x + first,
+                            in.y + first,
+                            in.z + first,
+                            useVelocities ? in.vx + first : kZeros,
+                            useVelocities ? in.vy + first : kZeros,
+                            useVelocities ? in.vz + first : kZeros,
+                            epochs != nullptr ? epochs + first : sameEpoch};
+    if (chainBlock != nullptr) {
+      chainBlock(chain, request.referenceEpoch, points, count, block);
+    } else {  // ITRS -> ETRS89 at rest in ETRF2000: by iteration, point by point
+      for (std::size_t j = 0; j < count; ++j) {
+        if (code[j] != 0) continue;
+        request.point = {points.x[j], points.y[j], points.z[j], 0.0, 0.0, 0.0};
+        request.epoch = points.t[j];
+        const PointState p = Transform(request, chain);
+        block.x[j] = p.X;
+        block.y[j] = p.Y;
+        block.z[j] = p.Z;
+        block.vx[j] = p.VX;
+        block.vy[j] = p.VY;
+        block.vz[j] = p.VZ;
+      }
+    }
+    // A point that failed is written as it was read (read before any write, since `out`
+    // may be `in`); the block is then written whole.
+    for (std::size_t j = 0; j < count; ++j) {
+      if (code[j] == 0) {
+        ++transformed;
+        continue;
+      }
+      const std::size_t i = first + j;
+      block.x[j] = in.x[i];
+      block.y[j] = in.y[i];
+      block.z[j] = in.z[i];
+      if (velocities) {
+        block.vx[j] = in.vx[i];
+        block.vy[j] = in.vy[i];
+        block.vz[j] = in.vz[i];
+      }
+    }
+    std::copy(block.x, block.x + count, out.x + first);
+    std::copy(block.y, block.y + count, out.y + first);
+    std::copy(block.z, block.z + count, out.z + first);
+    if (velocities) {
+      std::copy(block.vx, block.vx + count, out.vx + first);
+      std::copy(block.vy, block.vy + count, out.vy + first);
+      std::copy(block.vz, block.vz + count, out.vz + first);
+    }
+    if (codes != nullptr) std::copy(code, code + count, codes + first);
+  }
+  return transformed;
 }
 
 }  // namespace koravin

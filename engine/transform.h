@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/etrs_form.h"
 #include "engine/point_state.h"
 
@@ -29,5 +32,35 @@ struct PointChecks {
 // checks are always made, so that a point failing both is known to fail both.
 PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
                                   EtrsForm outputForm, bool testVelocities, PointState& point);
+
+
+// n points as parallel arrays, X, Y, Z (m) and, where given, VX, VY, VZ (m/yr).
+struct PointColumns {
+  const double* x = nullptr;
+  const double* y = nullptr;
+  const double* z = nullptr;
+  const double* vx = nullptr;  // the three null: no velocities
+  const double* vy = nullptr;
+  const double* vz = nullptr;
+};
+struct MutablePointColumns {
+  double* x = nullptr;
+  double* y = nullptr;
+  double* z = nullptr;
+  double* vx = nullptr;
+  double* vy = nullptr;
+  double* vz = nullptr;
+};
+
+// TransformPointInForms over n points whose two sides are both geocentric X, Y, Z, the
+// velocities tested and transformed when `in` has them (`out` must have them then), with
+// the chain's factors looked up once for all: bit for bit the results of the point-by-point
+// rule. Point i is read from `in` and written to `out` (which may be the same arrays), its
+// epoch epochs[i] when `epochs` is not null, else request.epoch; a point not transformed is
+// copied as it is. codes[i], when `codes` is not null, gets 0, or 1 for a position outside
+// the domain plus 2 for an implausible velocity. Returns the count transformed.
+std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
+                                      MutablePointColumns out, const double* epochs,
+                                      std::uint8_t* codes);
 
 }  // namespace koravin

@@ -128,6 +128,18 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
   TransformRequest& request = chain.request;
   request.velocitySource = velocities ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
   if (options_.epoch) request.epoch = *options_.epoch;
+  if (chain.inputForm.IsGeocentric() && chain.outputForm.IsGeocentric()) {
+    // The common case, with the chain's factors taken once for all points.
+    const PointColumns from{in.x.data(),  in.y.data(),  in.z.data(),
+                            in.vx.data(), in.vy.data(), in.vz.data()};
+    const MutablePointColumns to{out.x.data(),  out.y.data(),  out.z.data(),
+                                 out.vx.data(), out.vy.data(), out.vz.data()};
+    return TransformGeocentricPoints(request, n, velocities ? from : PointColumns{from.x, from.y, from.z},
+                                     velocities ? to : MutablePointColumns{to.x, to.y, to.z},
+                                     epochs.empty() ? nullptr : epochs.data(),
+                                     results.empty() ? nullptr
+                                                     : reinterpret_cast<std::uint8_t*>(results.data()));
+  }
   std::size_t transformed = 0;
   for (std::size_t i = 0; i < n; ++i) {
     PointState point{in.x[i], in.y[i], in.z[i], 0.0, 0.0, 0.0};

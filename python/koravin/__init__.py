@@ -210,22 +210,25 @@ class Transformer:
                 raise Error("inplace=True needs a distinct array for each coordinate")
             outputs = arrays
         else:
-            outputs = [_np.array(a, dtype=_np.float64, order="C", copy=True) for a in arrays]
-        flat = [o.reshape(-1) for o in outputs]  # views of C-contiguous arrays
-        while len(flat) < 6:
-            flat.append(None)
-        codes = self._core.transform_arrays(
-            *flat, None if epochs is None else epochs.reshape(-1))
-        outside = codes != 0
-        if outside.any():
+            # Read where they stand when they are float64 and C-contiguous (else a float64
+            # copy); the results go into new arrays, the only copy made.
+            arrays = [_np.ascontiguousarray(a, dtype=_np.float64) for a in arrays]
+            outputs = [_np.empty(shape, dtype=_np.float64) for _ in arrays]
+        flat_in = [a.reshape(-1) for a in arrays]  # views of C-contiguous arrays
+        flat = [o.reshape(-1) for o in outputs]
+        while len(flat_in) < 6:
+            flat_in.append(None)
+        transformed, codes = self._core.transform_arrays(
+            *flat_in, None if epochs is None else epochs.reshape(-1), flat)
+        if transformed != codes.size:
+            outside = codes != 0
             if errcheck:
                 first = int(_np.flatnonzero(outside)[0])
                 why = "velocity beyond 1 m/yr" if codes[first] == 2 else "position outside the domain"
                 raise Error(f"{int(outside.sum())} of {outside.size} points were not transformed; "
                             f"the first at index {first} ({why})")
             for array in flat:
-                if array is not None:
-                    array[outside] = _np.nan
+                array[outside] = _np.nan
         if shape == ():
             return tuple(float(o) for o in outputs)
         return tuple(outputs)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "koravin/koravin.h"
 
@@ -30,13 +31,19 @@ koravin::HeightForm HeightFormByName(const std::string& name) {
   throw koravin::Error("etrs_height takes 'ellipsoidal' or 'svs2010', not '" + name + "'");
 }
 
-// A writable float64 C-contiguous one-dimensional array as a span; none for None.
+// A float64 C-contiguous one-dimensional array as a span (a writable one for an output);
+// none for None.
 std::span<double> Span(const std::optional<Array>& array) {
   if (!array) return {};
   if (array->ndim() != 1 || !array->writeable()) {
-    throw koravin::Error("internal: arrays must be one-dimensional and writable");
+    throw koravin::Error("internal: output arrays must be one-dimensional and writable");
   }
   return {const_cast<Array&>(*array).mutable_data(), static_cast<std::size_t>(array->size())};
+}
+std::span<const double> ConstSpan(const std::optional<Array>& array) {
+  if (!array) return {};
+  if (array->ndim() != 1) throw koravin::Error("internal: arrays must be one-dimensional");
+  return {array->data(), static_cast<std::size_t>(array->size())};
 }
 
 koravin::Transformer MakeTransformer(const std::string& source, const std::string& target,
@@ -51,22 +58,31 @@ koravin::Transformer MakeTransformer(const std::string& source, const std::strin
   return koravin::Transformer(options);
 }
 
-// Transforms the arrays in place (velocities all three or None, epochs None or one per
-// point) with the GIL released; returns each point's result code (0: transformed).
-py::array_t<std::uint8_t> TransformArrays(const koravin::Transformer& transformer, Array x,
-                                          Array y, Array z, std::optional<Array> vx,
-                                          std::optional<Array> vy, std::optional<Array> vz,
-                                          std::optional<Array> epochs) {
-  const koravin::Points points{Span(x), Span(y), Span(z), Span(vx), Span(vy), Span(vz)};
-  const std::span<double> perPoint = Span(epochs);
-  py::array_t<std::uint8_t> results(static_cast<py::ssize_t>(points.x.size()));
+// Transforms x, y, z (and vx, vy, vz, all three or None) into the arrays of `out` (as many,
+// which may be the same arrays) with the GIL released; epochs None or one per point.
+// Returns the count transformed and each point's result code (0: transformed).
+py::tuple TransformArrays(const koravin::Transformer& transformer, Array x, Array y, Array z,
+                          std::optional<Array> vx, std::optional<Array> vy,
+                          std::optional<Array> vz, std::optional<Array> epochs,
+                          std::vector<Array> out) {
+  const koravin::ConstPoints in{ConstSpan(x),  ConstSpan(y),  ConstSpan(z),
+                                ConstSpan(vx), ConstSpan(vy), ConstSpan(vz)};
+  if (out.size() != (vx ? 6U : 3U)) throw koravin::Error("internal: wrong count of outputs");
+  out.resize(6);
+  std::vector<std::optional<Array>> given(out.begin(), out.end());
+  if (!vx) given[3] = given[4] = given[5] = std::nullopt;
+  const koravin::Points to{Span(given[0]), Span(given[1]), Span(given[2]),
+                           Span(given[3]), Span(given[4]), Span(given[5])};
+  const std::span<const double> perPoint = ConstSpan(epochs);
+  py::array_t<std::uint8_t> results(static_cast<py::ssize_t>(in.x.size()));
   const std::span<koravin::PointResult> codes(
-      reinterpret_cast<koravin::PointResult*>(results.mutable_data()), points.x.size());
+      reinterpret_cast<koravin::PointResult*>(results.mutable_data()), in.x.size());
+  std::size_t transformed = 0;
   {
     py::gil_scoped_release release;
-    transformer.Transform(points, perPoint, codes);
+    transformed = transformer.Transform(in, to, perPoint, codes);
   }
-  return results;
+  return py::make_tuple(transformed, results);
 }
 
 py::dict RunFile(const std::string& path, const std::string& source, const std::string& target,
@@ -118,7 +134,7 @@ PYBIND11_MODULE(_koravin, m) {
            py::arg("etrs_coordinates"), py::arg("etrs_height"))
       .def("transform_arrays", &TransformArrays, py::arg("x"), py::arg("y"), py::arg("z"),
            py::arg("vx").none(true), py::arg("vy").none(true), py::arg("vz").none(true),
-           py::arg("epochs").none(true));
+           py::arg("epochs").none(true), py::arg("out"));
   m.def("frame_name", [](const std::string& name) {
     return std::string(koravin::FrameName(koravin::FrameFromName(name)));
   });

@@ -224,7 +224,7 @@ def test_the_gil_is_released_while_points_are_transformed():
 
     def work():
         started.set()
-        T._core.transform_arrays(x, y, z, None, None, None, None)
+        T._core.transform_arrays(x, y, z, None, None, None, None, [x, y, z])
         done.append(True)
 
     interval = sys.getswitchinterval()

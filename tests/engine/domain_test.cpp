@@ -118,8 +118,10 @@ TEST(IsInDomain, CartesianPointsNearTheBounds) {
 
 // A quick Cartesian test accepts most points before the closed form is computed; the
 // answer must be the closed form's for every point: next to every bound (from a hair to
-// metres away, on both sides, at the corners too) and anywhere around the box.
+// metres away, on both sides, at the corners too) and anywhere around the box. The same
+// for MarkInDomain, whose quick test is written without branches and square roots.
 TEST(IsInDomain, AgreesWithTheClosedFormEverywhere) {
+  std::vector<PointState> tested;
   const auto closedForm = [](const PointState& p) {
     return IsGeodeticInDomain(GeodeticFromCartesian(p.X, p.Y, p.Z));
   };
@@ -140,6 +142,7 @@ TEST(IsInDomain, AgreesWithTheClosedFormEverywhere) {
     for (const double latitude : latitudes) {
       for (const double height : heights) {
         const PointState p = FromGeodetic(latitude, longitude, height);
+        tested.push_back(p);
         ASSERT_EQ(IsInDomain(p), closedForm(p))
             << "latitude " << latitude << ", longitude " << longitude << ", height " << height;
       }
@@ -155,12 +158,29 @@ TEST(IsInDomain, AgreesWithTheClosedFormEverywhere) {
   for (int i = 0; i < 100000; ++i) {
     const PointState p = FromGeodetic(-10.0 + 100.0 * unit(), -180.0 + 360.0 * unit(),
                                       -300000.0 + 600000.0 * unit());
+    tested.push_back(p);
     ASSERT_EQ(IsInDomain(p), closedForm(p)) << p.X << ", " << p.Y << ", " << p.Z;
   }
   // Cartesian points anywhere near the Earth, the axis and the centre included.
   for (int i = 0; i < 100000; ++i) {
     const PointState p{-7e6 + 14e6 * unit(), -7e6 + 14e6 * unit(), -7e6 + 14e6 * unit()};
+    tested.push_back(p);
     ASSERT_EQ(IsInDomain(p), closedForm(p)) << p.X << ", " << p.Y << ", " << p.Z;
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  tested.push_back({nan, 1e6, 4.6e6});
+  tested.push_back({4e6, 1e6, -nan});
+  std::vector<double> x, y, z;
+  for (const PointState& p : tested) {
+    x.push_back(p.X);
+    y.push_back(p.Y);
+    z.push_back(p.Z);
+  }
+  std::vector<std::uint8_t> outside(tested.size(), 7);
+  MarkInDomain(tested.size(), x.data(), y.data(), z.data(), outside.data());
+  for (std::size_t i = 0; i < tested.size(); ++i) {
+    const PointState& p = tested[i];
+    ASSERT_EQ(outside[i], closedForm(p) ? 0 : 1) << p.X << ", " << p.Y << ", " << p.Z;
   }
 }
 
@@ -177,6 +197,10 @@ TEST(IsVelocityPlausible, EachComponentWithinOneMetrePerYear) {
   for (const auto& c : cases) {
     EXPECT_EQ(IsVelocityPlausible({4e6, 1e6, 4.6e6, c.VX, c.VY, c.VZ}), c.plausible)
         << c.VX << ", " << c.VY << ", " << c.VZ;
+    // The same over arrays: the flag 2 added, the flag 1 kept.
+    std::uint8_t flags = 1;
+    MarkVelocitiesImplausible(1, &c.VX, &c.VY, &c.VZ, &flags);
+    EXPECT_EQ(flags, c.plausible ? 1 : 3) << c.VX << ", " << c.VY << ", " << c.VZ;
   }
 }
 

@@ -1,9 +1,13 @@
 #include "engine/transform.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +382,111 @@ TEST(TransformPoint, IteratedInverseStopsWithTheResultOfTenIterations) {
                 const TransformRequest request{p, etrs, itrs, kToEtrs, t0, t, kZero};
                 SCOPED_TRACE(Describe(request));
                 ExpectPointEq(TransformPoint(request), reference::TransformPoint(request));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The whole arrays' path must give every point the bits of the point-by-point rule, its
+// result code too: every chain, with and without velocities, one epoch or one per point, at
+// D17's reference epoch and another, into other arrays and in place, across blocks (the
+// arrays are longer than two blocks), with points outside the domain (beyond a bound by a
+// hair, far away, not numbers) and implausible velocities mixed in.
+TEST(TransformGeocentricPoints, BitForBitThePointByPointRule) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<PointState> points;
+  std::vector<double> epochs;
+  std::mt19937_64 random(30);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 600; ++i) {
+    PointState p = FromGeodetic(45.4 + 1.5 * unit(random), 13.4 + 3.2 * unit(random),
+                                2500.0 * unit(random));
+    p.VX = -0.015 + 0.002 * unit(random);
+    p.VY = 0.0175 + 0.002 * unit(random);
+    p.VZ = 0.0105 + 0.002 * unit(random);
+    points.push_back(p);
+    epochs.push_back(1990.0 + 40.0 * unit(random));
+  }
+  const PointState outside[] = {
+      FromGeodetic(50.0, 70.0 + 1e-9, 0.0), FromGeodetic(34.0 - 1e-9, 15.0, 0.0),
+      FromGeodetic(50.0, 15.0, 100000.0001), FromGeodetic(-46.0, 15.0, 0.0),
+      {nan, 1e6, 4.6e6, 0.0, 0.0, 0.0},     {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}};
+  for (std::size_t k = 0; k < std::size(outside); ++k) points[37 + 97 * k] = outside[k];
+  points[255].VX = 1.0001;                      // implausible, the last of the first block
+  points[256].VZ = -nan;                        // implausible, the first of the second
+  points[37].VY = 2.0;                          // both
+  points[300] = FromGeodetic(50.0, 70.0, 0.0);  // on the bound: inside
+
+  for (const EtrsRealization etrs : kEtrsCodes) {
+    for (const ItrsRealization itrs : kItrsCodes) {
+      for (const Direction direction : {kToItrs, kToEtrs}) {
+        for (const VelocitySource source : {kZero, kFile}) {
+          for (const double t0 : {D17Epoch, 2010.0}) {
+            for (const bool perPoint : {false, true}) {
+              TransformRequest request = Request({}, etrs, itrs, direction, 2024.25, source);
+              request.referenceEpoch = t0;
+              const bool velocities = source == kFile;
+              SCOPED_TRACE(Describe(request) + (perPoint ? ", epochs per point" : ""));
+              std::vector<double> columns[6];
+              for (const PointState& p : points) {
+                const double values[6] = {p.X, p.Y, p.Z, p.VX, p.VY, p.VZ};
+                for (int c = 0; c < 6; ++c) columns[c].push_back(velocities || c < 3 ? values[c] : 0.0);
+              }
+              const PointColumns in{columns[0].data(), columns[1].data(), columns[2].data(),
+                                    velocities ? columns[3].data() : nullptr,
+                                    velocities ? columns[4].data() : nullptr,
+                                    velocities ? columns[5].data() : nullptr};
+              std::vector<double> out[6];
+              for (auto& column : out) column.assign(points.size(), -1.0);
+              const MutablePointColumns to{out[0].data(), out[1].data(), out[2].data(),
+                                           velocities ? out[3].data() : nullptr,
+                                           velocities ? out[4].data() : nullptr,
+                                           velocities ? out[5].data() : nullptr};
+              std::vector<std::uint8_t> codes(points.size(), 9);
+              const double* t = perPoint ? epochs.data() : nullptr;
+              const std::size_t transformed =
+                  TransformGeocentricPoints(request, points.size(), in, to, t, codes.data());
+
+              std::size_t expectedCount = 0;
+              for (std::size_t i = 0; i < points.size(); ++i) {
+                PointState expected{columns[0][i], columns[1][i], columns[2][i],
+                                    columns[3][i], columns[4][i], columns[5][i]};
+                if (perPoint) request.epoch = epochs[i];
+                const PointChecks checks =
+                    TransformPointInForms(request, {}, {}, velocities, expected);
+                expectedCount += checks.Passed() ? 1 : 0;
+                ASSERT_EQ(codes[i], (checks.positionInside ? 0 : 1) |
+                                        (checks.velocityPlausible ? 0 : 2)) << "point " << i;
+                const double got[6] = {out[0][i], out[1][i], out[2][i],
+                                       out[3][i], out[4][i], out[5][i]};
+                const double want[6] = {expected.X, expected.Y, expected.Z,
+                                        expected.VX, expected.VY, expected.VZ};
+                for (int c = 0; c < (velocities ? 6 : 3); ++c) {
+                  ASSERT_EQ(std::bit_cast<std::uint64_t>(got[c]),
+                            std::bit_cast<std::uint64_t>(want[c]))
+                      << "point " << i << ", column " << c;
+                }
+              }
+              EXPECT_EQ(transformed, expectedCount);
+
+              // In place: the same bits.
+              const MutablePointColumns same{columns[0].data(), columns[1].data(),
+                                             columns[2].data(),
+                                             velocities ? columns[3].data() : nullptr,
+                                             velocities ? columns[4].data() : nullptr,
+                                             velocities ? columns[5].data() : nullptr};
+              EXPECT_EQ(TransformGeocentricPoints(request, points.size(), in, same, t, nullptr),
+                        expectedCount);
+              for (int c = 0; c < (velocities ? 6 : 3); ++c) {
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                  ASSERT_EQ(std::bit_cast<std::uint64_t>(columns[c][i]),
+                            std::bit_cast<std::uint64_t>(out[c][i]))
+                      << "in place, point " << i << ", column " << c;
+                }
               }
             }
           }
