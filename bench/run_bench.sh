@@ -12,6 +12,8 @@
 # for the default, made and deleted in the scratch folder when the disk has room).
 # Then the geographic and D96/TM forms of the ETRS89 side against the geocentric run of the
 # same points (target 1.5x); KORAVIN_BENCH_ROWS=forms runs only these rows.
+# KORAVIN_BENCH_ROWS=sinex runs only the SINEX row (KORAVIN_BENCH_SINEX station solutions,
+# default 1000).
 # Exits 1 when a run fails; a missed target is printed, not an error.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,7 +36,7 @@ measure="$build/bench/measure"
 cli="$build/cli/koravin-cli"
 date_args=(--date 2021-07-01 --time 12:00:00)
 
-if [ "$rows" != forms ]; then
+if [ "$rows" = all ]; then
   "$generate" xyz "$points" "$work/tocke.xyz"
   "$generate" csv "$points" "$work/tocke.csv"
   "$generate" csv-vel "$points" "$work/hitrosti.csv"
@@ -162,8 +164,37 @@ if [ "$rows" = forms ]; then
   exit 0
 fi
 
+# SINEX: station solutions with velocities and their full lower COVA matrix (1000 solutions:
+# 6000 parameters, 18 million values), ITRS -> ETRS89, against a floor that reads and writes
+# the same numbers in their columns once; the matrix streams in bands, so the run's peak
+# memory must stay under 64 MiB.
+sinex() {
+  local sinex_stations="${KORAVIN_BENCH_SINEX:-1000}"
+  "$generate" snx "$sinex_stations" "$work/RESITEV.SNX"
+  row "SINEX + full COVA, ITRS -> ETRS89" "$sinex_stations" 2.0 -- \
+    "$floor" snx "$work/RESITEV.SNX" "$work/FLOOR.SNX" -- \
+    "$cli" "${to_etrs[@]}" "${with_file[@]}" "$work/RESITEV.SNX"
+  # The output has the input's lines and the run's line in FILE/COMMENT.
+  if [ "$(lines_of "$work/RESITEV_D96-17.SNX")" != "$(($(lines_of "$work/RESITEV.SNX") + 1))" ] ||
+    grep -q 'zunaj' "$work/RESITEV_D96-17.rep"; then
+    echo "run_bench: RESITEV_D96-17.SNX is not the transformed RESITEV.SNX" >&2
+    exit 1
+  fi
+  if [ "$run_peak" -gt $((64 * 1024)) ]; then
+    echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  MISSED"
+  else
+    echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  met"
+  fi
+  rm -f "$work"/RESITEV* "$work/FLOOR.SNX"
+}
+
 printf '%-44s %9s %9s %9s %6s %7s %11s %11s\n' \
   "run" "points" "floor [s]" "run [s]" "ratio" "target" "floor [KiB]" "run [KiB]"
+if [ "$rows" = sinex ]; then
+  sinex
+  echo "median of $runs runs each; floor and run alternate; memory is peak RSS"
+  exit 0
+fi
 
 # delimited FILE FLOOR_KIND LABEL [--velocities file]: both directions of one file.
 delimited() {
@@ -215,27 +246,7 @@ bernese "CRD+VEL, ETRS89 -> ITRS, velocities from VEL" "$work/POSTAJE.CRD" "$wor
 bernese "CRD+VEL, ITRS -> ETRS89, velocities from VEL" "$work/ITRS.CRD" "$work/ITRS.VEL" \
   "$work/ITRS_D96-17" crd-vel "${to_etrs[@]}" "${with_file[@]}"
 
-# SINEX: station solutions with velocities and their full lower COVA matrix (1000 solutions:
-# 6000 parameters, 18 million values), ITRS -> ETRS89, against a floor that reads and writes
-# the same numbers in their columns once; the matrix streams in bands, so the run's peak
-# memory must stay under 64 MiB.
-sinex_stations="${KORAVIN_BENCH_SINEX:-1000}"
-"$generate" snx "$sinex_stations" "$work/RESITEV.SNX"
-row "SINEX + full COVA, ITRS -> ETRS89" "$sinex_stations" 2.0 -- \
-  "$floor" snx "$work/RESITEV.SNX" "$work/FLOOR.SNX" -- \
-  "$cli" "${to_etrs[@]}" "${with_file[@]}" "$work/RESITEV.SNX"
-# The output has the input's lines and the run's line in FILE/COMMENT.
-if [ "$(lines_of "$work/RESITEV_D96-17.SNX")" != "$(($(lines_of "$work/RESITEV.SNX") + 1))" ] ||
-  grep -q 'zunaj' "$work/RESITEV_D96-17.rep"; then
-  echo "run_bench: RESITEV_D96-17.SNX is not the transformed RESITEV.SNX" >&2
-  exit 1
-fi
-if [ "$run_peak" -gt $((64 * 1024)) ]; then
-  echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  MISSED"
-else
-  echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  met"
-fi
-rm -f "$work"/RESITEV* "$work/FLOOR.SNX"
+sinex
 
 echo "median of $runs runs each; floor and run alternate; memory is peak RSS"
 
