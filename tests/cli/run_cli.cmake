@@ -58,6 +58,19 @@ execute_process(COMMAND ${command} WORKING_DIRECTORY "${folder}" ${stdin}
                 OUTPUT_FILE "${WORK}/stdout" ERROR_VARIABLE err RESULT_VARIABLE status)
 file(READ "${WORK}/stdout" out)
 
+# The run's date and time come from the clock: the report's, a CRD title's and the creation
+# time in a SINEX header line (the field after the agency) are put aside with RUN_DATE 1.
+function(without_run_date variable)
+  set(text "${${variable}}")
+  string(REGEX REPLACE "Izvedba: [0-9][0-9][.][0-9][0-9][.][0-9]+ ob [0-9][0-9]:[0-9][0-9]"
+                       "Izvedba: (run date)" text "${text}")
+  string(REGEX REPLACE "   [0-9][0-9]-[A-Z][A-Z][A-Z]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]"
+                       "   (run date)" text "${text}")
+  string(REGEX REPLACE "^(%=SNX [0-9][.][0-9][0-9] ...) [0-9:]+ " "\\1 (run date) " text
+                       "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
 set(failures "")
 if(NOT status STREQUAL EXIT)
   string(APPEND failures "exit status ${status}, expected ${EXIT}\n")
@@ -65,6 +78,12 @@ endif()
 if(STDOUT)
   file(READ "${WORK}/stdout" actual HEX)
   file(READ "${STDOUT}" expected HEX)
+  if(RUN_DATE)
+    file(READ "${WORK}/stdout" actual)
+    file(READ "${STDOUT}" expected)
+    without_run_date(actual)
+    without_run_date(expected)
+  endif()
   if(NOT actual STREQUAL expected)
     file(READ "${STDOUT}" expected)
     string(APPEND failures "stdout:\n[${out}]\nexpected (${STDOUT}):\n[${expected}]\n")
@@ -143,15 +162,11 @@ foreach(output golden IN ZIP_LISTS OUTPUTS GOLDENS)
   endif()
   file(READ "${folder}/${output}" actual HEX)
   file(READ "${golden}" expected HEX)
-  if(RUN_DATE)  # the run's date and time come from the clock: the report's and the CRD title's
+  if(RUN_DATE)
     file(READ "${folder}/${output}" actual)
     file(READ "${golden}" expected)
-    foreach(text actual expected)
-      string(REGEX REPLACE "Izvedba: [0-9][0-9][.][0-9][0-9][.][0-9]+ ob [0-9][0-9]:[0-9][0-9]"
-                           "Izvedba: (run date)" ${text} "${${text}}")
-      string(REGEX REPLACE "   [0-9][0-9]-[A-Z][A-Z][A-Z]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]"
-                           "   (run date)" ${text} "${${text}}")
-    endforeach()
+    without_run_date(actual)
+    without_run_date(expected)
   endif()
   if(NOT actual STREQUAL expected)
     string(APPEND failures "${output} differs from ${golden}\n")
