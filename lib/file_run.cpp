@@ -55,14 +55,20 @@ FileRunResult RunFile(const std::string& path, const FileRunOptions& options) {
   Session session;
   ApplyStartDefaults(session, LocalClockNow());
   RunSettings& settings = session.settings;
-  const RunSettings frames = SettingsOfFrames(options.source, options.target);
+  const RunSettings frames = SettingsOfOptions(options.source, options.target,
+                                               options.etrsCoordinates, options.etrsHeight,
+                                               options.from, options.to);
   settings.etrsRealization = frames.etrsRealization;
   settings.itrsRealization = frames.itrsRealization;
   settings.direction = frames.direction;
+  settings.targetEtrsRealization = frames.targetEtrsRealization;
   settings.velocitySource =
       options.velocitiesFromFile ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
-  settings.etrsForm =
-      EtrsFormOf(options.etrsCoordinates, options.etrsHeight, settings.etrsRealization);
+  settings.etrsForm = frames.etrsForm;
+  settings.targetEtrsForm = frames.targetEtrsForm;
+  if (options.time && settings.IsEtrsConversion()) {
+    throw Error("no time with ETRS89 on both sides: no step of the conversion depends on time");
+  }
   if (options.time) session.time = DeterminationOf(*options.time);
   RunIo io;
   if (!options.outputFolder.empty()) {

@@ -80,6 +80,58 @@ EtrsForm EtrsFormOf(CoordinateForm coordinates, HeightForm height, EtrsRealizati
   return form;
 }
 
+RunSettings SettingsOfOptions(Frame source, Frame target, CoordinateForm etrsCoordinates,
+                              HeightForm etrsHeight, const SideForm& from, const SideForm& to) {
+  const FrameChoice sourceChoice = ChoiceOf(source);
+  const FrameChoice targetChoice = ChoiceOf(target);
+  const bool etrsGiven =
+      etrsCoordinates != CoordinateForm::Xyz || etrsHeight != HeightForm::Ellipsoidal;
+  const auto formOf = [](const SideForm& side, EtrsRealization etrs) {
+    return EtrsFormOf(side.coordinates.value_or(CoordinateForm::Xyz),
+                      side.height.value_or(HeightForm::Ellipsoidal), etrs);
+  };
+  if (sourceChoice.IsEtrs() && targetChoice.IsEtrs()) {
+    if (etrsGiven) {
+      throw Error("the ETRS89 form names the ETRS89 side of a transformation with an ITRF; "
+                  "with ETRS89 on both sides give each side's form (from, to)");
+    }
+    RunSettings settings;
+    settings.direction = Direction::EtrsToEtrs;
+    settings.etrsRealization = sourceChoice.etrs;
+    settings.targetEtrsRealization = targetChoice.etrs;
+    settings.etrsForm = formOf(from, sourceChoice.etrs);
+    settings.targetEtrsForm = formOf(to, targetChoice.etrs);
+    if (settings.etrsRealization == settings.targetEtrsRealization &&
+        settings.etrsForm == settings.targetEtrsForm) {
+      throw Error("from " + std::string(FrameName(source)) + " to " +
+                  std::string(FrameName(target)) +
+                  " in the same form: nothing to convert (give the target's form)");
+    }
+    return settings;
+  }
+  RunSettings settings = SettingsOfFrames(source, target);
+  const bool forward = settings.direction == Direction::EtrsToItrs;
+  const SideForm& etrsSide = forward ? from : to;
+  const SideForm& itrsSide = forward ? to : from;
+  if ((itrsSide.coordinates && *itrsSide.coordinates != CoordinateForm::Xyz) ||
+      (itrsSide.height && *itrsSide.height != HeightForm::Ellipsoidal)) {
+    throw Error("the ITRS side (" + std::string(FrameName(forward ? target : source)) +
+                ") has X, Y, Z only");
+  }
+  const std::string side = forward ? "from" : "to";
+  if (etrsCoordinates != CoordinateForm::Xyz && etrsSide.coordinates) {
+    throw Error("the ETRS89 coordinates and " + side +
+                " coordinates both name the form of the ETRS89 side; give one");
+  }
+  if (etrsHeight != HeightForm::Ellipsoidal && etrsSide.height) {
+    throw Error("the ETRS89 height and " + side +
+                " height both name the height of the ETRS89 side; give one");
+  }
+  settings.etrsForm = EtrsFormOf(etrsSide.coordinates.value_or(etrsCoordinates),
+                                 etrsSide.height.value_or(etrsHeight), settings.etrsRealization);
+  return settings;
+}
+
 DeterminationTime DeterminationOf(const UtcTime& time) {
   DeterminationTime determination;
   determination.year = time.year;

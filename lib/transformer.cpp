@@ -5,6 +5,8 @@
 #include <string>
 
 #include "calendar/determination_time.h"
+#include "engine/domain.h"
+#include "engine/etrs_conversion.h"
 #include "engine/point_state.h"
 #include "engine/transform.h"
 #include "koravin/koravin.h"
@@ -41,19 +43,59 @@ struct Chain {
   TransformRequest request;
   EtrsForm inputForm;
   EtrsForm outputForm;
+  // ETRS89 on both sides: the conversion from `from` to `to` instead of the request.
+  bool conversion = false;
+  EtrsFrame from;
+  EtrsFrame to;
 };
 
 Chain ChainOf(const TransformerOptions& options) {
-  RunSettings settings = SettingsOfFrames(options.source, options.target);
+  const RunSettings settings = SettingsOfOptions(options.source, options.target,
+                                                 options.etrsCoordinates, options.etrsHeight,
+                                                 options.from, options.to);
   Chain chain;
+  if (settings.IsEtrsConversion()) {
+    chain.conversion = true;
+    chain.from = {settings.etrsRealization, settings.etrsForm};
+    chain.to = {settings.targetEtrsRealization, settings.targetEtrsForm};
+    chain.inputForm = settings.etrsForm;
+    chain.outputForm = settings.targetEtrsForm;
+    return chain;
+  }
   chain.request.etrs = settings.etrsRealization;
   chain.request.itrs = settings.itrsRealization;
   chain.request.direction = settings.direction;
   chain.request.referenceEpoch = D17Epoch;
-  const EtrsForm form = EtrsFormOf(options.etrsCoordinates, options.etrsHeight,
-                                   settings.etrsRealization);
-  (settings.direction == Direction::ItrsToEtrs ? chain.outputForm : chain.inputForm) = form;
+  (settings.direction == Direction::ItrsToEtrs ? chain.outputForm : chain.inputForm) =
+      settings.etrsForm;
   return chain;
+}
+
+// ETRS89 on both sides, point by point as a run converts them: the position converted (or
+// kept, with the reason), the velocities tested and kept as they are.
+std::size_t Convert(const Chain& chain, const ConstPoints& in, const Points& out,
+                    bool velocities, std::span<PointResult> results) {
+  std::size_t converted = 0;
+  for (std::size_t i = 0; i < in.x.size(); ++i) {
+    FormNumbers numbers{in.x[i], in.y[i], in.z[i]};
+    const bool inside = ConvertEtrsPosition(chain.from, chain.to, numbers) == PointFault::None;
+    bool plausible = true;
+    if (velocities) {
+      plausible = IsVelocityPlausible({0.0, 0.0, 0.0, in.vx[i], in.vy[i], in.vz[i]});
+      out.vx[i] = in.vx[i];
+      out.vy[i] = in.vy[i];
+      out.vz[i] = in.vz[i];
+    }
+    if (!plausible) numbers = {in.x[i], in.y[i], in.z[i]};
+    out.x[i] = numbers[0];
+    out.y[i] = numbers[1];
+    out.z[i] = numbers[2];
+    if (inside && plausible) ++converted;
+    if (!results.empty()) {
+      results[i] = static_cast<PointResult>((inside ? 0 : 1) | (plausible ? 0 : 2));
+    }
+  }
+  return converted;
 }
 
 }  // namespace
@@ -74,7 +116,10 @@ double EpochOf(const UtcTime& time) {
 }
 
 Transformer::Transformer(const TransformerOptions& options) : options_(options) {
-  ChainOf(options_);  // checks the frames and the form
+  const Chain chain = ChainOf(options_);  // checks the frames and the forms
+  if (chain.conversion && options_.epoch) {
+    throw Error("no epoch with ETRS89 on both sides: no step of the conversion depends on time");
+  }
   if (options_.epoch && !std::isfinite(*options_.epoch)) {
     throw Error("the epoch is not a finite number");
   }
@@ -113,7 +158,11 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
   }
   CheckLength(epochs.size(), n, "epochs", true);
   CheckLength(results.size(), n, "results", true);
-  if (epochs.empty() && !options_.epoch) {
+  Chain chain = ChainOf(options_);
+  if (chain.conversion && !epochs.empty()) {
+    throw Error("no epochs with ETRS89 on both sides: no step of the conversion depends on time");
+  }
+  if (!chain.conversion && epochs.empty() && !options_.epoch) {
     throw Error("no epoch: give the transformer an epoch or each point its own");
   }
   CheckFinite(in.x, "x");
@@ -124,7 +173,7 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
   CheckFinite(in.vz, "vz");
   CheckFinite(epochs, "epochs");
 
-  Chain chain = ChainOf(options_);
+  if (chain.conversion) return Convert(chain, in, out, velocities, results);
   TransformRequest& request = chain.request;
   request.velocitySource = velocities ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
   if (options_.epoch) request.epoch = *options_.epoch;

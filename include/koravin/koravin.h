@@ -88,22 +88,39 @@ struct ConstPoints {
   std::span<const double> vx = {}, vy = {}, vz = {};
 };
 
+// The form of one side's coordinates named by itself (see TransformerOptions).
+struct SideForm {
+  std::optional<CoordinateForm> coordinates;  // unset: X, Y, Z
+  std::optional<HeightForm> height;           // unset: ellipsoidal
+};
+
 struct TransformerOptions {
   Frame source = Frame::D96_17;
   Frame target = Frame::Itrf2014;
   // The epoch of determination, a decimal year (see EpochOf); without it every Transform
-  // must be given per-point epochs.
+  // must be given per-point epochs. Not with ETRS89 on both sides.
   std::optional<double> epoch;
+  // The form of the ETRS89 side of a transformation with an ITRS realization (the input
+  // when ETRS89 is the source, the output when it is the target).
   CoordinateForm etrsCoordinates = CoordinateForm::Xyz;
   HeightForm etrsHeight = HeightForm::Ellipsoidal;
+  // Each side's form by itself. With an ETRS89 realization on both sides (D17 <-> D96-17
+  // by the chain's constant similarity, or one realization from one form to another; no
+  // time takes part, the velocities are kept as they are) these are the only way to name
+  // the forms, and the two sides must differ in realization or form. With an ITRS
+  // realization the ETRS89 side's may stand for etrsCoordinates and etrsHeight (naming a
+  // form both ways throws), and the ITRS side's can only be X, Y, Z.
+  SideForm from;
+  SideForm to;
 };
 
 // One transformation: its frames, epoch and ETRS89 form, checked once. Transform is const
 // and may be called from any number of threads at once.
 class Transformer {
  public:
-  // Throws Error for a pair of frames of the same kind, a form or height that the
-  // realization does not have, an epoch that is not a finite number.
+  // Throws Error for two ITRS realizations, a form or height that the realization does not
+  // have, a form named twice, two ETRS89 sides alike in realization and form, an epoch
+  // that is not a finite number or an epoch for ETRS89 on both sides.
   explicit Transformer(const TransformerOptions& options);
 
   const TransformerOptions& Options() const { return options_; }
@@ -115,7 +132,8 @@ class Transformer {
   // its own epoch (a decimal year) instead of the transformer's. `results`, when not empty,
   // receives what became of each point. A point not transformed keeps its values.
   // Throws Error, leaving everything as it was, when the spans differ in length, only some
-  // velocities are given, a number is not finite or there is no epoch.
+  // velocities are given, a number is not finite or there is no epoch (none is needed,
+  // and none may be given, with ETRS89 on both sides).
   std::size_t Transform(const Points& points, std::span<const double> epochs = {},
                         std::span<PointResult> results = {}) const;
 
@@ -141,6 +159,8 @@ struct FileRunOptions {
   bool velocitiesFromFile = false;
   CoordinateForm etrsCoordinates = CoordinateForm::Xyz;
   HeightForm etrsHeight = HeightForm::Ellipsoidal;
+  SideForm from;  // as in TransformerOptions; with ETRS89 on both sides no time is given
+  SideForm to;
   // An existing folder for the output and the report; empty: beside the input.
   std::string outputFolder;
 };

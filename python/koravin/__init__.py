@@ -34,6 +34,7 @@ Error.__module__ = "koravin"
 
 _FORMS = ("xyz", "geographic", "tm")
 _HEIGHTS = ("ellipsoidal", "svs2010")
+_ETRS = ("D96-17", "D17")  # the ETRS89 realizations, as frame_name writes them
 
 
 def _utc_fields(when: Union[_datetime.date, _datetime.datetime]) -> Tuple[int, ...]:
@@ -104,6 +105,33 @@ def _form(name: str, choices: Sequence[str], option: str) -> str:
     return name.lower()
 
 
+def _forms(source: str, target: str, etrs_coordinates: Optional[str],
+           etrs_height: Optional[str], from_coordinates: Optional[str],
+           from_height: Optional[str], to_coordinates: Optional[str],
+           to_height: Optional[str]) -> Tuple[Optional[str], ...]:
+    """The eight form options checked by name and named once; None where not given."""
+    given = {"etrs_coordinates": etrs_coordinates, "etrs_height": etrs_height,
+             "from_coordinates": from_coordinates, "from_height": from_height,
+             "to_coordinates": to_coordinates, "to_height": to_height}
+    for option, value in given.items():
+        if value is not None:
+            given[option] = _form(value, _HEIGHTS if option.endswith("height") else _FORMS,
+                                  option)
+    if source in _ETRS and target in _ETRS:
+        for option in ("etrs_coordinates", "etrs_height"):
+            if given[option] is not None:
+                raise Error(f"{option} names the ETRS89 side of a transformation with an ITRF; "
+                            f"with ETRS89 on both sides give from_coordinates, from_height, "
+                            f"to_coordinates and to_height")
+    else:
+        side = "from" if source in _ETRS else "to"
+        for what in ("coordinates", "height"):
+            if given[f"etrs_{what}"] is not None and given[f"{side}_{what}"] is not None:
+                raise Error(f"etrs_{what} and {side}_{what} both name the {what} of the "
+                            f"ETRS89 side; give one")
+    return tuple(given.values())
+
+
 def _frame(name: Any) -> str:
     if not isinstance(name, str):
         raise Error(f"a frame is a name such as 'D96-17' or 'ITRF2020', not {name!r}")
@@ -132,27 +160,41 @@ class Transformer:
     or an ISO text (see ``epoch_of``); without it every ``transform`` needs an ``epoch``.
 
     ``etrs_coordinates`` is the form of the ETRS89 side (the input when it is the source, the
-    output when it is the target): ``"xyz"`` geocentric X, Y, Z in metres, ``"geographic"``
-    latitude and longitude in degrees and a height, or ``"tm"`` D96/TM easting and northing
-    and a height in metres (D96-17 only). ``etrs_height`` says which height stands beside
-    them: ``"ellipsoidal"`` h on GRS80 or ``"svs2010"`` the normal height H (D96-17 only,
-    SLO-VRP2016/Koper, (c) GURS, CC BY 4.0).
+    output when it is the target): ``"xyz"`` geocentric X, Y, Z in metres (the default),
+    ``"geographic"`` latitude and longitude in degrees and a height, or ``"tm"`` D96/TM
+    easting and northing and a height in metres (D96-17 only). ``etrs_height`` says which
+    height stands beside them: ``"ellipsoidal"`` h on GRS80 (the default) or ``"svs2010"``
+    the normal height H (D96-17 only, SLO-VRP2016/Koper, (c) GURS, CC BY 4.0).
+
+    ``source`` and ``target`` may both be ETRS89 realizations: a conversion without ITRS
+    (D17 <-> D96-17 by the chain's constant similarity, or from one form to another), where
+    no time takes part (no ``epoch``) and velocities are kept as they are. Each side's form
+    is then given by ``from_coordinates``, ``from_height``, ``to_coordinates`` and
+    ``to_height`` (the same names as above; defaults ``"xyz"``, ``"ellipsoidal"``), and the
+    two sides must differ. With an ITRF these may name the ETRS89 side's form instead of
+    ``etrs_coordinates`` and ``etrs_height`` (not both); the ITRS side is X, Y, Z.
     """
 
     def __init__(self, source: str, target: str, epoch: Any = None,
-                 etrs_coordinates: str = "xyz", etrs_height: str = "ellipsoidal") -> None:
+                 etrs_coordinates: Optional[str] = None, etrs_height: Optional[str] = None,
+                 *, from_coordinates: Optional[str] = None, from_height: Optional[str] = None,
+                 to_coordinates: Optional[str] = None, to_height: Optional[str] = None) -> None:
         self.source = _frame(source)
         self.target = _frame(target)
         self.epoch = None if epoch is None else epoch_of(epoch)
-        self.etrs_coordinates = _form(etrs_coordinates, _FORMS, "etrs_coordinates")
-        self.etrs_height = _form(etrs_height, _HEIGHTS, "etrs_height")
-        self._core = _koravin.Transformer(self.source, self.target, self.epoch,
-                                          self.etrs_coordinates, self.etrs_height)
+        forms = _forms(self.source, self.target, etrs_coordinates, etrs_height,
+                       from_coordinates, from_height, to_coordinates, to_height)
+        (self.etrs_coordinates, self.etrs_height, self.from_coordinates, self.from_height,
+         self.to_coordinates, self.to_height) = forms
+        self._core = _koravin.Transformer(self.source, self.target, self.epoch, *forms)
 
     def __repr__(self) -> str:
-        return (f"Transformer({self.source!r}, {self.target!r}, epoch={self.epoch!r}, "
-                f"etrs_coordinates={self.etrs_coordinates!r}, "
-                f"etrs_height={self.etrs_height!r})")
+        options = "".join(f", {name}={value!r}" for name, value in (
+            ("epoch", self.epoch), ("etrs_coordinates", self.etrs_coordinates),
+            ("etrs_height", self.etrs_height), ("from_coordinates", self.from_coordinates),
+            ("from_height", self.from_height), ("to_coordinates", self.to_coordinates),
+            ("to_height", self.to_height)) if value is not None)
+        return f"Transformer({self.source!r}, {self.target!r}{options})"
 
     def transform(self, x: Any, y: Any, z: Any, vx: Any = None, vy: Any = None, vz: Any = None,
                   epoch: Any = None, *, inplace: bool = False, errcheck: bool = False
@@ -197,7 +239,7 @@ class Transformer:
                 if epochs.shape != shape:
                     raise Error(f"epoch has the shape {epochs.shape}, x has {shape}")
                 epochs = _np.ascontiguousarray(epochs, dtype=_np.float64)
-        elif self.epoch is None:
+        elif self.epoch is None and not (self.source in _ETRS and self.target in _ETRS):
             raise Error("no epoch: give the Transformer an epoch or transform(epoch=...)")
 
         if inplace:
@@ -250,7 +292,9 @@ class FileRun(NamedTuple):
 
 def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17",
                    target: str = "ITRF2014", *, date: Any = None, velocities: str = "zero",
-                   etrs_coordinates: str = "xyz", etrs_height: str = "ellipsoidal",
+                   etrs_coordinates: Optional[str] = None, etrs_height: Optional[str] = None,
+                   from_coordinates: Optional[str] = None, from_height: Optional[str] = None,
+                   to_coordinates: Optional[str] = None, to_height: Optional[str] = None,
                    output_dir: Optional[Union[str, "_os.PathLike[str]"]] = None,
                    check: bool = True) -> FileRun:
     """Runs a file (.csv, .txt, .prn, .xyz, .asc, .crd) exactly as ``koravin-cli`` does.
@@ -259,7 +303,8 @@ def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17"
     folder ``output_dir``), the same messages, here returned in a ``FileRun`` instead of
     printed. ``date`` is the time of determination, a ``datetime`` (UTC), a ``date`` (at
     12:00:00) or an ISO text; None: today at 12:00:00, as the command line without
-    ``--date``. ``velocities`` is ``"zero"`` (at rest in ETRF2000) or ``"file"``.
+    ``--date``. ``velocities`` is ``"zero"`` (at rest in ETRF2000) or ``"file"``. The forms
+    are named as for ``Transformer``; with ETRS89 on both sides no ``date`` is given.
 
     A run that is refused or fails raises Error with its messages when ``check`` is true
     (the default); with ``check=False`` it is returned with its status.
@@ -275,12 +320,12 @@ def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17"
             raise Error("a file's time of determination has whole seconds")
         fields = tuple(whole)
     velocity_source = _form(velocities, ("zero", "file"), "velocities")
+    source, target = _frame(source), _frame(target)
+    forms = _forms(source, target, etrs_coordinates, etrs_height, from_coordinates,
+                   from_height, to_coordinates, to_height)
     result = _koravin.run_file(
-        _os.fsdecode(_os.fspath(path)), _frame(source), _frame(target), fields,
-        velocity_source == "file",
-        _form(etrs_coordinates, _FORMS, "etrs_coordinates"),
-        _form(etrs_height, _HEIGHTS, "etrs_height"),
-        "" if output_dir is None else _os.fsdecode(_os.fspath(output_dir)))
+        _os.fsdecode(_os.fspath(path)), source, target, fields, velocity_source == "file",
+        *forms, "" if output_dir is None else _os.fsdecode(_os.fspath(output_dir)))
     run = FileRun(result["status"], tuple(result["outputs"]), result["points"],
                   result["outside"], result["bad_lines"], tuple(result["messages"]),
                   tuple(text for kind, _, text in result["messages"] if kind == "warning"),

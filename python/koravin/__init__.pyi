@@ -19,10 +19,16 @@ class Transformer:
     source: str
     target: str
     epoch: Optional[float]
-    etrs_coordinates: str
-    etrs_height: str
+    etrs_coordinates: Optional[str]
+    etrs_height: Optional[str]
+    from_coordinates: Optional[str]
+    from_height: Optional[str]
+    to_coordinates: Optional[str]
+    to_height: Optional[str]
     def __init__(self, source: str, target: str, epoch: Optional[_Epoch] = ...,
-                 etrs_coordinates: str = ..., etrs_height: str = ...) -> None: ...
+                 etrs_coordinates: Optional[str] = ..., etrs_height: Optional[str] = ...,
+                 *, from_coordinates: Optional[str] = ..., from_height: Optional[str] = ...,
+                 to_coordinates: Optional[str] = ..., to_height: Optional[str] = ...) -> None: ...
     def transform(self, x: _Numbers, y: _Numbers, z: _Numbers, vx: Optional[_Numbers] = ...,
                   vy: Optional[_Numbers] = ..., vz: Optional[_Numbers] = ...,
                   epoch: Union[None, _Epoch, npt.ArrayLike] = ..., *, inplace: bool = ...,
@@ -40,5 +46,8 @@ class FileRun(NamedTuple):
 
 def transform_file(path: _Path, source: str = ..., target: str = ..., *,
                    date: Union[None, str, datetime.date, datetime.datetime] = ...,
-                   velocities: str = ..., etrs_coordinates: str = ..., etrs_height: str = ...,
-                   output_dir: Optional[_Path] = ..., check: bool = ...) -> FileRun: ...
+                   velocities: str = ..., etrs_coordinates: Optional[str] = ...,
+                   etrs_height: Optional[str] = ..., from_coordinates: Optional[str] = ...,
+                   from_height: Optional[str] = ..., to_coordinates: Optional[str] = ...,
+                   to_height: Optional[str] = ..., output_dir: Optional[_Path] = ...,
+                   check: bool = ...) -> FileRun: ...

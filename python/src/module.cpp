@@ -46,15 +46,30 @@ std::span<const double> ConstSpan(const std::optional<Array>& array) {
   return {array->data(), static_cast<std::size_t>(array->size())};
 }
 
+// A side's form from its two texts, each None when not given.
+koravin::SideForm SideFormByNames(const std::optional<std::string>& coordinates,
+                                  const std::optional<std::string>& height) {
+  koravin::SideForm side;
+  if (coordinates) side.coordinates = CoordinateFormByName(*coordinates);
+  if (height) side.height = HeightFormByName(*height);
+  return side;
+}
+
+using Text = std::optional<std::string>;
+
 koravin::Transformer MakeTransformer(const std::string& source, const std::string& target,
-                                     std::optional<double> epoch, const std::string& coordinates,
-                                     const std::string& height) {
+                                     std::optional<double> epoch, const Text& coordinates,
+                                     const Text& height, const Text& fromCoordinates,
+                                     const Text& fromHeight, const Text& toCoordinates,
+                                     const Text& toHeight) {
   koravin::TransformerOptions options;
   options.source = koravin::FrameFromName(source);
   options.target = koravin::FrameFromName(target);
   options.epoch = epoch;
-  options.etrsCoordinates = CoordinateFormByName(coordinates);
-  options.etrsHeight = HeightFormByName(height);
+  options.etrsCoordinates = CoordinateFormByName(coordinates.value_or("xyz"));
+  options.etrsHeight = HeightFormByName(height.value_or("ellipsoidal"));
+  options.from = SideFormByNames(fromCoordinates, fromHeight);
+  options.to = SideFormByNames(toCoordinates, toHeight);
   return koravin::Transformer(options);
 }
 
@@ -87,8 +102,9 @@ py::tuple TransformArrays(const koravin::Transformer& transformer, Array x, Arra
 
 py::dict RunFile(const std::string& path, const std::string& source, const std::string& target,
                  std::optional<std::tuple<int, int, int, int, int, int>> time,
-                 bool velocitiesFromFile, const std::string& coordinates,
-                 const std::string& height, const std::string& outputFolder) {
+                 bool velocitiesFromFile, const Text& coordinates, const Text& height,
+                 const Text& fromCoordinates, const Text& fromHeight, const Text& toCoordinates,
+                 const Text& toHeight, const std::string& outputFolder) {
   koravin::FileRunOptions options;
   options.source = koravin::FrameFromName(source);
   options.target = koravin::FrameFromName(target);
@@ -97,8 +113,10 @@ py::dict RunFile(const std::string& path, const std::string& source, const std::
     options.time = koravin::UtcTime{year, month, day, hour, minute, second};
   }
   options.velocitiesFromFile = velocitiesFromFile;
-  options.etrsCoordinates = CoordinateFormByName(coordinates);
-  options.etrsHeight = HeightFormByName(height);
+  options.etrsCoordinates = CoordinateFormByName(coordinates.value_or("xyz"));
+  options.etrsHeight = HeightFormByName(height.value_or("ellipsoidal"));
+  options.from = SideFormByNames(fromCoordinates, fromHeight);
+  options.to = SideFormByNames(toCoordinates, toHeight);
   options.outputFolder = outputFolder;
   koravin::FileRunResult result;
   {
@@ -131,7 +149,8 @@ PYBIND11_MODULE(_koravin, m) {
 
   py::class_<koravin::Transformer>(m, "Transformer")
       .def(py::init(&MakeTransformer), py::arg("source"), py::arg("target"), py::arg("epoch"),
-           py::arg("etrs_coordinates"), py::arg("etrs_height"))
+           py::arg("etrs_coordinates"), py::arg("etrs_height"), py::arg("from_coordinates"),
+           py::arg("from_height"), py::arg("to_coordinates"), py::arg("to_height"))
       .def("transform_arrays", &TransformArrays, py::arg("x"), py::arg("y"), py::arg("z"),
            py::arg("vx").none(true), py::arg("vy").none(true), py::arg("vz").none(true),
            py::arg("epochs").none(true), py::arg("out"));
@@ -143,5 +162,7 @@ PYBIND11_MODULE(_koravin, m) {
   });
   m.def("run_file", &RunFile, py::arg("path"), py::arg("source"), py::arg("target"),
         py::arg("time").none(true), py::arg("velocities_from_file"),
-        py::arg("etrs_coordinates"), py::arg("etrs_height"), py::arg("output_dir"));
+        py::arg("etrs_coordinates"), py::arg("etrs_height"), py::arg("from_coordinates"),
+        py::arg("from_height"), py::arg("to_coordinates"), py::arg("to_height"),
+        py::arg("output_dir"));
 }

@@ -118,6 +118,25 @@ def test_results_equal_the_command_lines_output_to_the_last_digit(case, data, cl
     assert compared
 
 
+@pytest.mark.parametrize("source_frame, forms, suffix", [
+    ("D96-17", dict(to_coordinates="tm", to_height="svs2010"), "_D96-17_TM_SVS2010"),
+    ("D17", dict(to_coordinates="geographic"), "_D96-17_GEO"),
+])
+def test_conversions_equal_the_command_lines_output_to_the_last_digit(
+        source_frame, forms, suffix, data, cli):
+    # Fault: a conversion on the ETRS89 side taking another way than the command line's.
+    source = (data / "forms/etrs.xyz").resolve()
+    options = [f"--{name.replace('_', '-')}={value}" for name, value in forms.items()]
+    folder = cli("--from", source_frame, "--to", "D96-17", *options, source)
+    written = read_table(folder / (source.stem + suffix + source.suffix))
+    _, columns = points_of(read_table(source), 0, False)
+    results = koravin.Transformer(source_frame, "D96-17", **forms).transform(*columns)
+    done = [k for k in range(len(columns[0])) if not np.isnan(results[0][k])]
+    assert len(done) == len(written) > 0  # the others are left out of the output
+    for k, words in zip(done, written):
+        assert [written_like(r[k], w) for r, w in zip(results, words)] == words
+
+
 def test_per_point_epochs_equal_one_epoch_transformations():
     # Fault: a per-point epoch not reaching its own point.
     t = koravin.Transformer("ITRF2020", "D96-17")
@@ -194,6 +213,17 @@ def test_inplace_writes_into_the_arrays_given():
     (lambda: koravin.Transformer("D96-17", "ITRF2020", "2021-02-29"), "no such UTC time"),
     (lambda: koravin.Transformer("D96-17", "ITRF2020", "yesterday"), "not an ISO date"),
     (lambda: koravin.Transformer("D96-17", "ITRF2020").transform(1, 2, 3), "no epoch"),
+    (lambda: koravin.Transformer("D17", "D96-17", 2020), "no epoch with ETRS89 on both"),
+    (lambda: koravin.Transformer("D17", "D96-17").transform(1, 2, 3, epoch=2020),
+     "no epochs with ETRS89 on both"),
+    (lambda: koravin.Transformer("D96-17", "D96-17"), "nothing to convert"),
+    (lambda: koravin.Transformer("D17", "D96-17", etrs_coordinates="tm"),
+     "etrs_coordinates names the ETRS89 side"),
+    (lambda: koravin.Transformer("D96-17", "ITRF2020", 2020, "tm", from_coordinates="tm"),
+     "etrs_coordinates and from_coordinates both"),
+    (lambda: koravin.Transformer("ITRF2020", "D96-17", 2020, from_coordinates="tm"),
+     "has X, Y, Z only"),
+    (lambda: koravin.Transformer("D17", "D96-17", to_height="height"), "to_height takes"),
     (lambda: T.transform([1, 2], [1, 2], [1]), r"z has the shape \(1,\)"),
     (lambda: T.transform(np.zeros((2, 2)), np.zeros(4), np.zeros(4)), "y has the shape"),
     (lambda: T.transform([4292609.797], [1113638.982], [np.nan]), r"z\[0\] is not a finite"),

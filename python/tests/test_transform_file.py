@@ -41,6 +41,26 @@ def test_outputs_equal_the_command_lines_bytes(name, options, cli_options, data,
     assert run.messages[-1][0] == "notice"
 
 
+def test_a_conversion_equals_the_command_lines_bytes(data, cli, tmp_path):
+    # Fault: ETRS89 on both sides not reaching the run, or a time asked for where none is used.
+    source = tmp_path / "etrs.xyz"
+    shutil.copy(data / "forms/etrs.xyz", source)
+    folder = cli("--from", "D96-17", "--to", "D96-17", "--to-coordinates", "tm",
+                 "--to-height", "svs2010", source)
+    mine = tmp_path / "mine"
+    mine.mkdir()
+    run = koravin.transform_file(source, "D96-17", "D96-17", to_coordinates="tm",
+                                 to_height="svs2010", output_dir=mine)
+    output = mine / "etrs_D96-17_TM_SVS2010.xyz"
+    assert run.status == "completed" and str(output) in run.outputs
+    assert output.read_bytes() == (folder / output.name).read_bytes()
+    assert without_run_time(mine / "etrs_D96-17_TM_SVS2010.rep") == \
+        without_run_time(folder / "etrs_D96-17_TM_SVS2010.rep")
+    with pytest.raises(koravin.Error, match="no time with ETRS89 on both sides"):
+        koravin.transform_file(source, "D96-17", "D96-17", to_coordinates="tm",
+                               date="2021-07-01", output_dir=mine)
+
+
 def pathlib_name(name):
     return name.rsplit("/", 1)[-1]
 

@@ -53,6 +53,9 @@ struct XyzCase {
   Frame target;
   CoordinateForm coordinates;
   HeightForm height;
+  // ETRS89 on both sides: `coordinates` and `height` are the target's form, the source's
+  // is X, Y, Z, and no epoch is given.
+  bool conversion = false;
 };
 
 class GoldenRuns : public testing::TestWithParam<XyzCase> {};
@@ -79,9 +82,13 @@ TEST_P(GoldenRuns, EqualTheCommandLinesOutputToTheLastDigit) {
   TransformerOptions options;
   options.source = c.source;
   options.target = c.target;
-  options.epoch = EpochOf({2021, 7, 1, 12, 0, 0});
-  options.etrsCoordinates = c.coordinates;
-  options.etrsHeight = c.height;
+  if (c.conversion) {
+    options.to = {c.coordinates, c.height};
+  } else {
+    options.epoch = EpochOf({2021, 7, 1, 12, 0, 0});
+    options.etrsCoordinates = c.coordinates;
+    options.etrsHeight = c.height;
+  }
   std::vector<PointResult> results(x.size());
   Transformer(options).Transform({x, y, z}, {}, results);
   // A line that is not transformed is copied where the two sides have one form and left out
@@ -121,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
         XyzCase{"ToD96GeographicSvs2010", "forms/itrs.xyz", "forms/itrs_D96-17_GEO_SVS2010.xyz",
                 Frame::Itrf2014, Frame::D96_17, CoordinateForm::Geographic, HeightForm::Svs2010},
         XyzCase{"ToD96TmSvs2010", "forms/itrs.xyz", "forms/itrs_D96-17_TM_SVS2010.xyz",
-                Frame::Itrf2014, Frame::D96_17, CoordinateForm::Tm, HeightForm::Svs2010}),
+                Frame::Itrf2014, Frame::D96_17, CoordinateForm::Tm, HeightForm::Svs2010},
+        XyzCase{"D96XyzToTmSvs2010", "forms/etrs.xyz", "forms/etrs_D96-17_TM_SVS2010.xyz",
+                Frame::D96_17, Frame::D96_17, CoordinateForm::Tm, HeightForm::Svs2010, true},
+        XyzCase{"D17ToD96Xyz", "forms/etrs.xyz", "forms/etrs_D96-17_XYZ.xyz", Frame::D17,
+                Frame::D96_17, CoordinateForm::Xyz, HeightForm::Ellipsoidal, true}),
     [](const testing::TestParamInfo<XyzCase>& info) { return std::string(info.param.name); });
 
 // Fault: a per-point epoch not reaching its point, or the transformer's epoch used instead.
@@ -200,6 +211,83 @@ TEST(Transformer, BadArgumentsThrowAndWriteNothing) {
   EXPECT_THROW(withoutEpoch.Transform({one, one, one}), Error);
 }
 
+// Fault: a conversion on the ETRS89 side that moves the velocities, loses a point that has
+// no value in the target's form, or does not come back to where it started.
+TEST(Transformer, ConversionsKeepVelocitiesAndReturn) {
+  TransformerOptions there;
+  there.source = Frame::D17;
+  there.target = Frame::D96_17;
+  there.to = {CoordinateForm::Tm, HeightForm::Svs2010};
+  TransformerOptions back;
+  back.source = Frame::D96_17;
+  back.target = Frame::D17;
+  back.from = there.to;
+  // Ljubljana, and a point of the domain outside the quasi-geoid's grid (Vienna).
+  const std::vector<double> x{4292613.496380370, 4083898.0}, y{1113638.339109764, 1202435.0},
+      z{4569213.122566377, 4731470.0}, vx{-0.0001, 0.0}, vy{0.0002, 0.0}, vz{0.0003, 0.0};
+  std::vector<double> e(2), n(2), h(2), ovx(2), ovy(2), ovz(2);
+  std::vector<PointResult> results(2);
+  EXPECT_EQ(Transformer(there).Transform({x, y, z, vx, vy, vz}, {e, n, h, ovx, ovy, ovz}, {},
+                                         results),
+            1u);
+  EXPECT_EQ(results[0], PointResult::Transformed);
+  EXPECT_EQ(results[1], PointResult::PositionOutside);
+  EXPECT_EQ(e[1], x[1]);
+  EXPECT_EQ(ovx, vx);
+  EXPECT_EQ(ovz, vz);
+  std::vector<double> bx{e[0]}, by{n[0]}, bz{h[0]};
+  EXPECT_EQ(Transformer(back).Transform({bx, by, bz}), 1u);
+  EXPECT_NEAR(bx[0], x[0], 1e-4);
+  EXPECT_NEAR(by[0], y[0], 1e-4);
+  EXPECT_NEAR(bz[0], z[0], 1e-4);
+}
+
+// Fault: the forms of a transformer's sides accepted where they mean nothing or twice.
+TEST(Transformer, SideFormsNamedOnceWhereTheyMeanSomething) {
+  const auto options = [](Frame source, Frame target) {
+    TransformerOptions o;
+    o.source = source;
+    o.target = target;
+    return o;
+  };
+  TransformerOptions withEpoch = options(Frame::D17, Frame::D96_17);
+  withEpoch.epoch = 2021.5;
+  TransformerOptions sameForm = options(Frame::D96_17, Frame::D96_17);
+  TransformerOptions etrsFormInConversion = options(Frame::D17, Frame::D96_17);
+  etrsFormInConversion.etrsCoordinates = CoordinateForm::Geographic;
+  TransformerOptions twice = options(Frame::D96_17, Frame::Itrf2014);
+  twice.etrsCoordinates = CoordinateForm::Tm;
+  twice.from.coordinates = CoordinateForm::Geographic;
+  TransformerOptions itrsSideGeographic = options(Frame::Itrf2014, Frame::D96_17);
+  itrsSideGeographic.from.coordinates = CoordinateForm::Geographic;
+  TransformerOptions d17Svs2010 = options(Frame::D96_17, Frame::D17);
+  d17Svs2010.to = {CoordinateForm::Geographic, HeightForm::Svs2010};
+  for (const TransformerOptions& bad :
+       {withEpoch, sameForm, etrsFormInConversion, twice, itrsSideGeographic, d17Svs2010}) {
+    EXPECT_THROW(Transformer{bad}, Error);
+  }
+
+  // The ETRS89 side's own options stand for the ETRS89 form: the same results.
+  TransformerOptions bySide = options(Frame::Itrf2014, Frame::D96_17);
+  bySide.epoch = 2021.5;
+  bySide.to = {CoordinateForm::Tm, HeightForm::Svs2010};
+  TransformerOptions byEtrs = bySide;
+  byEtrs.to = {};
+  byEtrs.etrsCoordinates = CoordinateForm::Tm;
+  byEtrs.etrsHeight = HeightForm::Svs2010;
+  std::vector<double> x1{4292609.797}, y1{1113638.982}, z1{4569215.417};
+  std::vector<double> x2 = x1, y2 = y1, z2 = z1;
+  Transformer(bySide).Transform({x1, y1, z1});
+  Transformer(byEtrs).Transform({x2, y2, z2});
+  EXPECT_EQ(x1, x2);
+  EXPECT_EQ(z1, z2);
+
+  // A conversion takes no epochs per point either.
+  const Transformer conversion(options(Frame::D17, Frame::D96_17));
+  std::vector<double> one{4292609.797}, epochs{2021.5};
+  EXPECT_THROW(conversion.Transform({one, one, one}, epochs), Error);
+}
+
 // Fault: the file run's output, counts or messages lost between the run and the caller.
 TEST(RunFile, RunsAFileAsTheCommandLineAndReturnsWhatHappened) {
   const std::filesystem::path folder =
@@ -222,6 +310,19 @@ TEST(RunFile, RunsAFileAsTheCommandLineAndReturnsWhatHappened) {
   EXPECT_EQ(result.omitted, 1u);
   ASSERT_FALSE(result.messages.empty());
   EXPECT_EQ(result.messages.back().caption, "Obvestilo");
+
+  // A conversion on the ETRS89 side, without a time.
+  FileRunOptions conversion;
+  conversion.source = Frame::D96_17;
+  conversion.target = Frame::D96_17;
+  conversion.to = {CoordinateForm::Tm, HeightForm::Svs2010};
+  conversion.outputFolder = folder.string();
+  const FileRunResult converted = RunFile(kData + "/forms/etrs.xyz", conversion);
+  EXPECT_EQ(converted.status, RunStatus::Completed);
+  ASSERT_EQ(converted.outputs.size(), 2u);
+  EXPECT_EQ(Lines(converted.outputs[0]), Lines(kData + "/forms/etrs_D96-17_TM_SVS2010.xyz"));
+  conversion.time = UtcTime{2021, 7, 1, 12, 0, 0};
+  EXPECT_THROW(RunFile(kData + "/forms/etrs.xyz", conversion), Error);
 
   const FileRunResult refused = RunFile((folder / "missing.xyz").string(), options);
   EXPECT_EQ(refused.status, RunStatus::Refused);
