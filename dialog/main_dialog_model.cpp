@@ -114,7 +114,8 @@ void MainDialogModel::OnBnClickedFile() {
     // The file is chosen: Enter now runs the transformation.
     m_view.FocusControl(kIdOk);
   } else {
-    m_host.ShowMessage(ErrorCaption(), ExtensionRefusedMessage(), MessageIcon::Error);
+    m_host.ShowMessage(ErrorCaption(), RefusedNameMessage(settings.inputName),
+                       MessageIcon::Error);
     ShowText(kIdFileName, Windows1250ToUtf8(FileChoicePrompt()));
   }
 }

@@ -17,6 +17,10 @@ InputKind KindFromFileName(std::string_view upperName) {
   return InputKind::None;
 }
 
+bool IsPackedSinexName(std::string_view upperName) {
+  return upperName.ends_with(".SNX.GZ") || upperName.ends_with(".SNX.Z");
+}
+
 std::string DisplayName(std::string_view fileName) {
   return UpperWindows1250(Utf8ToWindows1250(fileName));
 }
@@ -61,6 +65,17 @@ const std::string& FileChoicePrompt() { return KORAVIN_TEXT("< -- izberi datotek
 
 const std::string& ExtensionRefusedMessage() {
   return KORAVIN_TEXT("Pripona vhodne datoteke ni ustrezna!   ");
+}
+
+std::string PackedFileMessage(std::string_view inputName) {
+  std::string text = "Datoteka ";
+  text += inputName;
+  text += " je stisnjena (gzip ali compress). Razpakiraj jo in izberi razpakirano datoteko!   ";
+  return text;
+}
+
+std::string RefusedNameMessage(std::string_view upperName) {
+  return IsPackedSinexName(upperName) ? PackedFileMessage(upperName) : ExtensionRefusedMessage();
 }
 
 }  // namespace koravin

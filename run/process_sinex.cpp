@@ -21,6 +21,7 @@
 #include "files/sinex_format.h"
 #include "files/sinex_matrix.h"
 #include "platform/text_encoding.h"
+#include "run/file_choice.h"
 #include "run/run_context.h"
 
 #ifndef KORAVIN_VERSION
@@ -694,9 +695,7 @@ KindEnd SinexRun::Run() {
   }
   if (scan_.packed) {
     input.Close();
-    context_.ShowError("Datoteka " + inputName +
-                       " je stisnjena (gzip ali compress). Razpakiraj jo in izberi "
-                       "razpakirano datoteko!   ");
+    context_.ShowError(PackedFileMessage(inputName));
     context_.ShowStatus("");
     return KindEnd::Refused;
   }

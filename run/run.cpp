@@ -312,7 +312,8 @@ RunOutcome RunInputFile(Session session, Host& host, const std::string& path, co
                         RunSummary* summary) {
   if (summary != nullptr) *summary = RunSummary{};
   if (!ChooseInputFile(session.settings, path)) {
-    host.ShowMessage(" Napaka", ExtensionRefusedMessage(), MessageIcon::Error);
+    host.ShowMessage(" Napaka", RefusedNameMessage(session.settings.inputName),
+                     MessageIcon::Error);
     return RunOutcome::Refused;
   }
   return RunTransformation(session, host, io, summary);

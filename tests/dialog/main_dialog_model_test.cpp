@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog/choices.h"
@@ -177,6 +178,28 @@ TEST_F(ModelTest, ExtensionsAreAcceptedInAnyLetterCase) {
       EXPECT_EQ(settings().inputPath, files.answer);
       EXPECT_EQ(view.focus, kIdOk);  // Enter now runs it
     }
+  }
+}
+
+// A SINEX packed by gzip or compress is refused with the advice to unpack it, not as an
+// unknown extension; the name field goes back to the prompt as for any refused name.
+TEST_F(ModelTest, APackedSinexIsToBeUnpackedFirst) {
+  for (const auto& [name, shown] : {std::pair{"EPN.snx.gz", "EPN.SNX.GZ"},
+                                    std::pair{"EPN.SNX.Z", "EPN.SNX.Z"}}) {
+    SCOPED_TRACE(name);
+    Open();
+    host.messages.clear();
+    files.answer = std::string("/tmp/meritve/") + name;
+    model->OnBnClickedFile();
+    EXPECT_EQ(view.texts[kIdFileName], "< -- izberi datoteko");
+    EXPECT_EQ(settings().inputKind, InputKind::None);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, W(" Napaka"));
+    EXPECT_EQ(host.messages[0].text,
+              W(std::string("Datoteka ") + shown +
+                " je stisnjena (gzip ali compress). Razpakiraj jo in izberi razpakirano "
+                "datoteko!   "));
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
   }
 }
 

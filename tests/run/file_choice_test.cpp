@@ -28,6 +28,28 @@ TEST(FileChoice, KindFollowsTheLastFourCharactersOfTheUpperCaseName) {
   }
 }
 
+// A name that gives no kind is refused; a SINEX packed by gzip or compress (by its name, in
+// any letter case, as the display name has it) with the advice to unpack it.
+TEST(FileChoice, APackedSinexNameIsToBeUnpackedAnyOtherIsAnUnknownExtension) {
+  const std::string packed =
+      " je stisnjena (gzip ali compress). Razpakiraj jo in izberi razpakirano datoteko!   ";
+  const char* const packedNames[] = {"EPN.SNX.GZ", "EPN.SNX.Z", ".SNX.GZ"};
+  const char* const otherNames[] = {"EPN.GZ", "TOCKE.CSV.GZ", "EPN.SNX.BZ2", "EPN.SNX.ZIP",
+                                    "EPNSNX.GZ", "EPN.SNX.GZ.BAK", "EPN.SNX.Z "};
+  for (const char* name : packedNames) {
+    EXPECT_TRUE(IsPackedSinexName(name)) << name;
+    EXPECT_EQ(RefusedNameMessage(name), "Datoteka " + std::string(name) + packed);
+  }
+  for (const char* name : otherNames) {
+    EXPECT_FALSE(IsPackedSinexName(name)) << name;
+    EXPECT_EQ(RefusedNameMessage(name), ExtensionRefusedMessage()) << name;
+  }
+  RunSettings settings;
+  EXPECT_FALSE(ChooseInputFile(settings, "/data/epn.Snx.gZ"));
+  EXPECT_EQ(settings.inputKind, InputKind::None);
+  EXPECT_EQ(RefusedNameMessage(settings.inputName), "Datoteka EPN.SNX.GZ" + packed);
+}
+
 TEST(FileChoice, ChoosingRecordsPathAndUpperCaseWindows1250Name) {
   RunSettings settings;
   ASSERT_TRUE(ChooseInputFile(settings, "/data/meritve/točke.XyZ"));
