@@ -168,6 +168,14 @@ fi
 # 6000 parameters, 18 million values), ITRS -> ETRS89, against a floor that reads and writes
 # the same numbers in their columns once; the matrix streams in bands, so the run's peak
 # memory must stay under 64 MiB.
+sinex_peak_check() {
+  if [ "$run_peak" -gt $((64 * 1024)) ]; then
+    echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  MISSED"
+  else
+    echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  met"
+  fi
+}
+
 sinex() {
   local sinex_stations="${KORAVIN_BENCH_SINEX:-1000}"
   "$generate" snx "$sinex_stations" "$work/RESITEV.SNX"
@@ -180,11 +188,18 @@ sinex() {
     echo "run_bench: RESITEV_D96-17.SNX is not the transformed RESITEV.SNX" >&2
     exit 1
   fi
-  if [ "$run_peak" -gt $((64 * 1024)) ]; then
-    echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  MISSED"
-  else
-    echo "peak memory of the SINEX run: $run_peak KiB, target under 65536 KiB  met"
+  sinex_peak_check
+  # The other way: the same numbers taken as D96-17, the run's date their epoch (the run
+  # warns that the file names ITRF2014).
+  row "SINEX + full COVA, ETRS89 -> ITRS" "$sinex_stations" 2.0 -- \
+    "$floor" snx "$work/RESITEV.SNX" "$work/FLOOR.SNX" -- \
+    "$cli" "${to_itrs[@]}" "${with_file[@]}" "$work/RESITEV.SNX"
+  if [ "$(lines_of "$work/RESITEV_ITRF2014.SNX")" != "$(($(lines_of "$work/RESITEV.SNX") + 1))" ] ||
+    grep -q 'zunaj' "$work/RESITEV_ITRF2014.rep"; then
+    echo "run_bench: RESITEV_ITRF2014.SNX is not the transformed RESITEV.SNX" >&2
+    exit 1
   fi
+  sinex_peak_check
   rm -f "$work"/RESITEV* "$work/FLOOR.SNX"
 }
 
