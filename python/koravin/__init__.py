@@ -150,7 +150,7 @@ def _numbers(value: Any, name: str) -> _np.ndarray:
 
 
 class Transformer:
-    """A transformation between an ETRS89 realization and an ITRS realization.
+    """A transformation between an ETRS89 realization and an ITRS one, or between two ETRS89 ones.
 
     ``source`` and ``target`` are frame names as the command line takes them, in any letter
     case: ``D96-17`` or ``D17`` on one side, ``ITRF2000``, ``ITRF2005``, ``ITRF2008``,
