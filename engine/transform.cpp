@@ -181,6 +181,15 @@ namespace {
 constexpr std::size_t kBlock = 256;
 struct Block {
   double x[kBlock], y[kBlock], z[kBlock], vx[kBlock], vy[kBlock], vz[kBlock];
+
+  void Set(std::size_t j, const PointState& p) {
+    x[j] = p.X;
+    y[j] = p.Y;
+    z[j] = p.Z;
+    vx[j] = p.VX;
+    vy[j] = p.VY;
+    vz[j] = p.VZ;
+  }
 };
 struct BlockInput {
   const double *x, *y, *z, *vx, *vy, *vz;  // a block's points
@@ -207,12 +216,7 @@ template <bool kToItrs, bool kItrfStep, bool kD96>
       p = kernel::Itrf2000ToEtrf2000(p, etrf);
       if constexpr (kD96) p = kernel::D17ToD96_17(p, d96);
     }
-    to.x[j] = p.X;
-    to.y[j] = p.Y;
-    to.z[j] = p.Z;
-    to.vx[j] = p.VX;
-    to.vy[j] = p.VY;
-    to.vz[j] = p.VZ;
+    to.Set(j, p);
   }
 }
 
@@ -282,13 +286,7 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
         if (code[j] != 0) continue;
         request.point = {points.x[j], points.y[j], points.z[j], 0.0, 0.0, 0.0};
         request.epoch = points.t[j];
-        const PointState p = Transform(request, chain);
-        block.x[j] = p.X;
-        block.y[j] = p.Y;
-        block.z[j] = p.Z;
-        block.vx[j] = p.VX;
-        block.vy[j] = p.VY;
-        block.vz[j] = p.VZ;
+        block.Set(j, Transform(request, chain));
       }
     }
     // A point that failed is written as it was read (read before any write, since `out`
