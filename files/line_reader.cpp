@@ -61,6 +61,8 @@ void LineReader::Start() {
 
 void LineReader::Close() {
   if (file_ != nullptr && ownsFile_) std::fclose(file_);
+  if (spillFile_ != nullptr) std::fclose(spillFile_);
+  spillFile_ = nullptr;
   file_ = nullptr;
   ownsFile_ = true;
   keepsRead_ = false;
@@ -72,6 +74,7 @@ void LineReader::Close() {
 bool LineReader::Rewind() {
   if (file_ == nullptr) return false;
   if (!ownsFile_) {
+    if (spillFile_ != nullptr) return RewindSpill();
     // A stream: what was read is still in the buffer from its first byte on.
     if (!keepsRead_) return false;
     keepsRead_ = false;
@@ -92,6 +95,39 @@ bool LineReader::Rewind() {
   lineNumber_ = 0;
   bufferStart_ = 0;
   return true;
+}
+
+// Goes on into a temporary file: what the buffer kept, then every byte read after it.
+bool LineReader::StartSpill() {
+  if (!spill_ || spillFile_ != nullptr || bufferStart_ != 0) return false;
+  spillFile_ = std::tmpfile();
+  if (spillFile_ == nullptr) return false;
+  if (std::fwrite(buffer_.data(), 1, end_, spillFile_) != end_) {
+    std::fclose(spillFile_);
+    spillFile_ = nullptr;
+    return false;
+  }
+  keepsRead_ = false;  // from here on the buffer moves on as in a file's reading
+  return true;
+}
+
+// The rest of the stream into the temporary file, which the reader then reads from its
+// start as its own file.
+bool LineReader::RewindSpill() {
+  begin_ = end_;
+  while (!eof_) {
+    Fill();
+    begin_ = end_;
+  }
+  if (failed_ || lookAheadFull_ || std::fflush(spillFile_) != 0) {
+    failed_ = true;
+    return false;
+  }
+  file_ = spillFile_;
+  spillFile_ = nullptr;
+  ownsFile_ = true;
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return Rewind();
 }
 
 // Moves the unread rest to the front, grows the buffer when the rest fills it, and
@@ -134,6 +170,12 @@ bool LineReader::FillFromStream() {
     if (keepsRead_) room = std::min(room, lookAhead_ - end_);
     const std::ptrdiff_t got = ReadAvailable(file_, buffer_.data() + end_, room);
     if (got > 0) {
+      if (spillFile_ != nullptr &&
+          std::fwrite(buffer_.data() + end_, 1, static_cast<std::size_t>(got), spillFile_) !=
+              static_cast<std::size_t>(got)) {
+        lookAheadFull_ = true;  // the temporary file's disk is full: keep no more
+        break;
+      }
       end_ += static_cast<std::size_t>(got);
       return true;
     }
@@ -193,7 +235,9 @@ bool LineReader::ReadLine(std::string_view& line) {
       finished_ = true;
       return false;
     }
-    if (keepsRead_ && end_ >= lookAhead_) {
+    // The buffer of a stream that keeps what it reads grows no further than one read
+    // beyond the longest line: the look-ahead ends there too.
+    if (keepsRead_ && end_ >= std::min(lookAhead_, longestLine_ + kReadChunk) && !StartSpill()) {
       // A check pass reads no further; the line is read again after Rewind.
       lookAheadFull_ = true;
       return false;

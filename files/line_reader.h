@@ -53,8 +53,15 @@ class LineReader {
   // True when the last line returned held a zero byte (its text ends before it); after a
   // line longer than LongestLine(), when that line's bytes held one.
   bool LineHadZeroByte() const { return lineHadZeroByte_; }
-  // True when a stream's reading before Rewind stopped at LookAhead().
+  // True when a stream's reading before Rewind stopped at LookAhead() (or at the longest
+  // line and one read more, where that is less), or when its spill (below) failed.
   bool LookAheadFull() const { return lookAheadFull_; }
+  // A stream that must be read twice whole (a SINEX file): when what it keeps reaches
+  // LookAhead(), everything read goes on into an unnamed temporary file instead of
+  // stopping, and the first Rewind reads the whole stream again from there (the rest of
+  // the stream first copied to it). A temporary file that cannot be made or written ends
+  // the reading as LookAheadFull().
+  void SetSpill(bool spill) { spill_ = spill; }
 
   // The most a stream keeps before its Rewind: 4 MiB by default.
   static constexpr std::size_t kDefaultLookAhead = std::size_t{4} << 20;
@@ -73,6 +80,8 @@ class LineReader {
   void Start();  // buffer ready, position at the first line
   bool Fill();
   bool FillFromStream();
+  bool StartSpill();
+  bool RewindSpill();
 
   std::FILE* file_ = nullptr;
   bool ownsFile_ = true;
@@ -93,6 +102,8 @@ class LineReader {
   std::uint64_t size_ = 0;
   std::size_t longestLine_ = kDefaultLongestLine;
   std::size_t lookAhead_ = kDefaultLookAhead;
+  bool spill_ = false;
+  std::FILE* spillFile_ = nullptr;  // a stream's bytes so far, once they outgrow LookAhead()
   std::function<bool()> interrupted_;
 };
 

@@ -216,8 +216,11 @@ void SinexMatrixTransformer::StartBand(std::size_t band) {
   values_.assign(rows * static_cast<std::size_t>(n_), 0.0);
 }
 
-void SinexMatrixTransformer::Add(const SinexMatrixLine& line, std::string& out) {
+SinexMatrixFault SinexMatrixTransformer::Add(const SinexMatrixLine& line, std::string& out) {
   const std::int32_t r = line.row - 1;
+  if (r < r0_ || r >= n_ || line.column < 1 || line.column - 1 + line.count > n_) {
+    return SinexMatrixFault::IndexBeyond;
+  }
   while (r >= r1_) {
     WriteBand(out);
     StartBand(band_ + 1);
@@ -225,6 +228,7 @@ void SinexMatrixTransformer::Add(const SinexMatrixLine& line, std::string& out) 
   const auto n = static_cast<std::size_t>(n_);
   double* row = values_.data() + static_cast<std::size_t>(r - r0_) * n;
   for (int i = 0; i < line.count; ++i) row[line.column - 1 + i] = line.values[i];
+  return SinexMatrixFault::None;
 }
 
 void SinexMatrixTransformer::Finish(std::string& out) {

@@ -85,8 +85,9 @@ class SinexMatrixTransformer {
                          std::vector<double> oldSigmas, std::vector<double> newSigmas);
 
   // Takes one line; the lines of every band before the line's are appended to `out`
-  // (each with CR LF).
-  void Add(const SinexMatrixLine& line, std::string& out);
+  // (each with CR LF). A line that the first reading did not see so (an index beyond the
+  // parameters, a row of a band already written) is a fault, and nothing of it is taken.
+  SinexMatrixFault Add(const SinexMatrixLine& line, std::string& out);
   // The lines of the remaining bands.
   void Finish(std::string& out);
   // The most rows held at once.

@@ -3,6 +3,7 @@
 // with STAX/STAY/STAZ and, where given, VELX/VELY/VELZ is one point of the chain; the
 // second reading writes the file anew, its station parameters and their matrices
 // transformed, every other line as it stands.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +32,12 @@
 namespace koravin {
 namespace {
 
-enum class Block { None, Reference, Comment, Estimate, Apriori, MatrixEstimate, MatrixApriori, Other };
+enum class Block {
+  None, Reference, Comment, Estimate, Apriori, MatrixEstimate, MatrixApriori,
+  NormalEquation,  // SOLUTION/NORMAL_EQUATION_VECTOR and _MATRIX: copied as they stand
+  Other,           // the other blocks of SINEX 2.02: no station coordinates in them
+  Unknown,         // a name the format does not have (a misspelt block): copied, named
+};
 
 Block BlockOf(std::string_view name) {
   if (name == "FILE/REFERENCE") return Block::Reference;
@@ -40,7 +46,22 @@ Block BlockOf(std::string_view name) {
   if (name == "SOLUTION/APRIORI") return Block::Apriori;
   if (name == "SOLUTION/MATRIX_ESTIMATE") return Block::MatrixEstimate;
   if (name == "SOLUTION/MATRIX_APRIORI") return Block::MatrixApriori;
-  return Block::Other;
+  if (name == "SOLUTION/NORMAL_EQUATION_VECTOR" || name == "SOLUTION/NORMAL_EQUATION_MATRIX") {
+    return Block::NormalEquation;
+  }
+  static constexpr std::string_view kOthers[] = {
+      "FILE/REFERENCE",      "FILE/COMMENT",           "INPUT/HISTORY",
+      "INPUT/FILES",         "INPUT/ACKNOWLEDGEMENTS", "INPUT/ACKNOWLEDGMENTS",
+      "NUTATION/DATA",       "PRECESSION/DATA",        "SOURCE/ID",
+      "SITE/ID",             "SITE/DATA",              "SITE/RECEIVER",
+      "SITE/ANTENNA",        "SITE/GPS_PHASE_CENTER",  "SITE/GAL_PHASE_CENTER",
+      "SITE/ECCENTRICITY",   "SATELLITE/ID",           "SATELLITE/PHASE_CENTER",
+      "BIAS/EPOCHS",         "SOLUTION/EPOCHS",        "SOLUTION/STATISTICS",
+  };
+  for (std::string_view other : kOthers) {
+    if (name == other) return Block::Other;
+  }
+  return Block::Unknown;
 }
 
 // "+SOLUTION/MATRIX_ESTIMATE L COVA": the name, and the words after it.
@@ -80,6 +101,7 @@ struct ParameterSet {
   std::vector<bool> hasVelocity;                       // by group
   std::vector<std::uint64_t> groupLine;                // the line of each group's first member
   std::vector<std::unique_ptr<SinexMatrixCheck>> matrices;
+  std::uint64_t blockLine = 0;  // of "+SOLUTION/ESTIMATE" (APRIORI); 0 before it
   bool closed = false;
   // After the transformation: the new values, standard deviations and epochs.
   std::vector<double> values;
@@ -231,9 +253,22 @@ std::string FaultMessage(const std::string& inputName, const Fault& fault) {
   return text;
 }
 
+// A block as the first reading found it: the second reading must find the same.
+struct PlannedBlock {
+  Block block = Block::None;
+  std::uint64_t line = 0;  // of "+NAME"
+  std::uint64_t end = 0;   // of "-NAME"
+};
+
 // Everything the first reading learns.
 struct Scan {
+  std::string headerLine;
   std::optional<SinexHeader> header;
+  std::vector<PlannedBlock> blocks;
+  // Blocks copied as they stand though they may hold what the chain would change: the
+  // normal equations, and names the format does not have. Each name once, in file order.
+  std::vector<std::string> normalEquationBlocks;
+  std::vector<std::string> unknownBlocks;
   ParameterSet estimates;
   ParameterSet aprioris;
   std::optional<SinexFrameName> frame;
@@ -252,6 +287,41 @@ const char* LineFaultText(SinexLineFault fault) {
   }
 }
 
+// Names of stations or blocks for a message: the first ten, then how many more.
+std::string ListOf(const std::vector<std::string>& names, std::string_view prefix = "") {
+  constexpr std::size_t kMostNamed = 10;
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < kMostNamed; ++i) {
+    if (i > 0) text += ", ";
+    text += prefix;
+    text += names[i];
+  }
+  if (names.size() > kMostNamed) {
+    text += KORAVIN_TEXT(" in še ") + std::to_string(names.size() - kMostNamed);
+  }
+  return text;
+}
+
+// A matrix block before the block of the parameters it belongs to (or between two of
+// them): its rows would be counted against parameters not yet read. Named with the line of
+// the matrix block.
+Fault MatrixBeforeParameters(const Scan& scan, Block parameters) {
+  const bool estimates = parameters == Block::Estimate || parameters == Block::MatrixEstimate;
+  const Block matrix = estimates ? Block::MatrixEstimate : Block::MatrixApriori;
+  std::uint64_t line = 0;
+  for (const PlannedBlock& planned : scan.blocks) {
+    if (planned.block == matrix) {
+      line = planned.line;
+      break;
+    }
+  }
+  const std::string kind = estimates ? "ESTIMATE" : "APRIORI";
+  return Fault{"Blok +SOLUTION/MATRIX_" + kind +
+                   KORAVIN_TEXT(" stoji pred parametri, na katere se nanaša (+SOLUTION/") +
+                   kind + ").",
+               line};
+}
+
 std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
   std::string_view line;
   if (!input.ReadLine(line)) return Fault{"Datoteka je prazna.", 1};
@@ -259,7 +329,8 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
     scan.packed = true;
     return Fault{};
   }
-  scan.header = ParseSinexHeader(line);
+  scan.headerLine = std::string(line);
+  scan.header = ParseSinexHeader(scan.headerLine);
   if (!scan.header) {
     return Fault{KORAVIN_TEXT("Prva vrstica ni glava SINEX (%=SNX 2.xx ...)."), 1};
   }
@@ -279,14 +350,36 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
       blockName = std::string(BlockName(line));
       blockLine = number;
       block = BlockOf(blockName);
+      scan.blocks.push_back({block, number});
       if (block == Block::Reference) scan.hasReference = true;
       if (block == Block::Comment) scan.hasComment = true;
+      if (block == Block::NormalEquation || block == Block::Unknown) {
+        std::vector<std::string>& copied =
+            block == Block::NormalEquation ? scan.normalEquationBlocks : scan.unknownBlocks;
+        if (std::find(copied.begin(), copied.end(), blockName) == copied.end()) {
+          copied.push_back(blockName);
+        }
+      }
+      if (block == Block::Estimate || block == Block::Apriori) {
+        // One block of each: a second would group its stations twice. A matrix of the
+        // first block already read stands before parameters of its own.
+        ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
+        if (set.blockLine > 0) {
+          if (!set.matrices.empty()) return MatrixBeforeParameters(scan, block);
+          return Fault{"Blok +" + blockName +
+                           KORAVIN_TEXT(" je v datoteki drugič; parametri morajo biti v enem "
+                                        "bloku."),
+                       number};
+        }
+        set.blockLine = number;
+      }
       if (block == Block::MatrixEstimate || block == Block::MatrixApriori) {
+        ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
+        if (!set.closed) return MatrixBeforeParameters(scan, block);
         const auto form = ParseSinexMatrixForm(BlockWords(line));
         if (!form) {
           return Fault{"Oblika matrike (L ali U; COVA, CORR ali INFO) ni podana.", number};
         }
-        ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
         set.matrices.push_back(std::make_unique<SinexMatrixCheck>(
             static_cast<std::int32_t>(set.parameters.size()), *form, set.groups));
         matrix = set.matrices.back().get();
@@ -297,6 +390,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
       if (block == Block::None || BlockName(line) != blockName) {
         return Fault{"Blok " + std::string(line) + " ni bil odprt.", number};
       }
+      scan.blocks.back().end = number;
       if (block == Block::Estimate || block == Block::Apriori) {
         ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
         for (std::size_t i = 0; i < set.parameters.size(); ++i) {
@@ -437,14 +531,22 @@ class SinexRun {
   // Transforms the station solutions of the estimates (with the report's list) and of the
   // a priori values; fills the new values, standard deviations and maps.
   void Transform(ParameterSet& set, bool counted);
-  void WriteFile(LineReader& input);
+  // The second reading: false when a line is not as the first reading found it (the file
+  // changed meanwhile).
+  bool WriteFile(LineReader& input);
   void WriteParameter(const ParameterSet& set, std::size_t index, std::string& out);
   std::string ReplaceFrame(std::string_view line) const;
+  // A D96-17 or D17 file whose stations hold at another epoch than the realization's.
+  void WarnOfEtrsEpoch();
+  // Stations taken at rest, solutions without an epoch, blocks copied as they stand.
+  void WarnOfWhatIsNotTransformedAsGiven();
 
   RunContext& context_;
   const RunSettings& settings_;
   Scan scan_;
   SinexGroups maps_;  // of the matrix block being written
+  std::vector<std::string> atRest_;        // estimated stations without velocities
+  std::vector<std::string> withoutEpoch_;  // from ITRS: solutions of REF_EPOCH 00:000:00000
 };
 
 void SinexRun::Transform(ParameterSet& set, bool counted) {
@@ -469,6 +571,15 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
     // From ITRS each solution holds at its REF_EPOCH; from ETRS89 at the run's time.
     const double epoch =
         fromItrs && !refEpoch.IsNone() ? TimeOf(refEpoch).epoch : runTime.epoch;
+    // A station without velocities in a file that gives them is taken as at rest in
+    // ETRF2000, as a run with zero velocities takes every point: moved with a zero ITRS
+    // velocity it would drift by the plate's motion, centimetres within a few years.
+    std::optional<VelocitySource> source;
+    if (!set.hasVelocity[g] && settings_.velocitySource == VelocitySource::FromFile) {
+      source = VelocitySource::ZeroInEtrf2000;
+    }
+    if (counted && source) atRest_.push_back(Name(first.parsed));
+    if (counted && fromItrs && refEpoch.IsNone()) withoutEpoch_.push_back(Name(first.parsed));
     PointState point;
     point.X = set.values[static_cast<std::size_t>(group.members[0])];
     point.Y = set.values[static_cast<std::size_t>(group.members[1])];
@@ -496,19 +607,19 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
       texts.vx = text(3);
       texts.vy = text(4);
       texts.vz = text(5);
-      inside = context_.HandlePointAt(point, set.hasVelocity[g], texts, epoch) ==
+      inside = context_.HandlePointAt(point, set.hasVelocity[g], texts, epoch, source) ==
                PointOutcome::Transformed;  // geocentric on both sides
     } else {
       inside = IsInDomain(point) && (!set.hasVelocity[g] || IsVelocityPlausible(point));
       if (inside) {
-        TransformRequest request = context_.Request(epoch);
+        TransformRequest request = context_.Request(epoch, source);
         request.point = point;
         point = TransformPoint(request);
       }
     }
     if (!inside) continue;
     set.transformed[g] = true;
-    set.jacobians[g] = ChainLinearPart(context_.Request(epoch));
+    set.jacobians[g] = ChainLinearPart(context_.Request(epoch, source));
     const double values[6] = {point.X, point.Y, point.Z, point.VX, point.VY, point.VZ};
     const SinexEpoch written =
         fromItrs ? D17SinexEpoch(refEpoch.fourDigitYear)
@@ -535,6 +646,52 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
   }
 }
 
+void SinexRun::WarnOfEtrsEpoch() {
+  if (settings_.direction != Direction::EtrsToItrs) return;
+  const SinexEpoch d17 = D17SinexEpoch(false);
+  for (std::size_t g = 0; g < scan_.estimates.groups.groups.size(); ++g) {
+    const SinexGroups::Group& group = scan_.estimates.groups.groups[g];
+    SinexEpoch epoch = scan_.estimates.parameters[static_cast<std::size_t>(group.members[0])]
+                           ->parsed.refEpoch;
+    epoch.fourDigitYear = false;
+    if (epoch == d17) continue;
+    std::string text = "Epoha koordinat (REF_EPOCH) v datoteki " + settings_.inputName + " je ";
+    AppendSinexEpoch(text, epoch);
+    text += ", epoha " + SourceFrameName(settings_) + " pa ";
+    AppendSinexEpoch(text, d17);
+    text += ".   \nPreveri datoteko (oz. nastavitve za transformacijo)!   ";
+    context_.ShowWarning(text);
+    return;  // once, for the first station that differs
+  }
+}
+
+void SinexRun::WarnOfWhatIsNotTransformedAsGiven() {
+  if (!atRest_.empty()) {
+    context_.ShowWarning(
+        KORAVIN_TEXT("Postaje brez hitrosti (VELX, VELY, VELZ) so transformirane kot mirujoče v "
+                     "ETRF2000 (ničelni vektorji hitrosti): ") +
+        ListOf(atRest_) + ".");
+  }
+  if (!withoutEpoch_.empty()) {
+    const DeterminationTime& t = context_.session.time;
+    std::string text = KORAVIN_TEXT("Rešitve brez epohe (REF_EPOCH 00:000:00000) so "
+                                    "transformirane za dan določitve koordinat ");
+    AppendDate(text, t.day, t.month, t.year);
+    text += ": " + ListOf(withoutEpoch_) + ".";
+    context_.ShowWarning(text);
+  }
+  if (!scan_.normalEquationBlocks.empty()) {
+    context_.ShowWarning(KORAVIN_TEXT("Normalne enačbe (") +
+                         ListOf(scan_.normalEquationBlocks, "+") +
+                         KORAVIN_TEXT(") so prepisane netransformirane."));
+  }
+  if (!scan_.unknownBlocks.empty()) {
+    context_.ShowWarning(KORAVIN_TEXT("Bloki, ki jih oblika SINEX ne pozna, so prepisani "
+                                      "netransformirani: ") +
+                         ListOf(scan_.unknownBlocks, "+") + ".");
+  }
+}
+
 std::string SinexRun::ReplaceFrame(std::string_view line) const {
   const auto frame = FindSinexFrameName(line);
   if (!frame) return std::string(line);
@@ -556,7 +713,7 @@ void SinexRun::WriteParameter(const ParameterSet& set, std::size_t index, std::s
   out += "\r\n";
 }
 
-void SinexRun::WriteFile(LineReader& input) {
+bool SinexRun::WriteFile(LineReader& input) {
   OutputFile& output = context_.output;
   std::string out;
   std::string_view line;
@@ -579,15 +736,19 @@ void SinexRun::WriteFile(LineReader& input) {
   }
   const std::string software = std::string(" SOFTWARE           KORAVIN ") + KORAVIN_VERSION;
 
+  // Every line is checked again against what the first reading found: a file edited in
+  // place meanwhile must end the run as changed, never lead the writing astray.
   Block block = Block::None;
   std::unique_ptr<SinexMatrixTransformer> transformer;
   ParameterSet* set = nullptr;
   std::size_t matrixOrdinal[2] = {0, 0};
+  std::size_t nextBlock = 0;
   bool first = true;
   while (context_.KeepGoing() && input.ReadLine(line)) {
     out.clear();
     if (first) {
       first = false;
+      if (line != scan_.headerLine) return false;
       out = ReplaceSinexCreation(line, *scan_.header, created);
       out += "\r\n";
       if (!scan_.hasComment && !scan_.hasReference) {
@@ -597,13 +758,22 @@ void SinexRun::WriteFile(LineReader& input) {
       continue;
     }
     if (!line.empty() && line[0] == '+' && block == Block::None) {
-      block = BlockOf(BlockName(line));
+      if (nextBlock >= scan_.blocks.size() ||
+          scan_.blocks[nextBlock].line != input.LineNumber() ||
+          scan_.blocks[nextBlock].block != BlockOf(BlockName(line))) {
+        return false;
+      }
+      block = scan_.blocks[nextBlock++].block;
       if (block == Block::Estimate) set = &scan_.estimates;
       if (block == Block::Apriori) set = &scan_.aprioris;
       if (block == Block::MatrixEstimate || block == Block::MatrixApriori) {
         const bool estimate = block == Block::MatrixEstimate;
         set = estimate ? &scan_.estimates : &scan_.aprioris;
-        const SinexMatrixCheck& check = *set->matrices[matrixOrdinal[estimate ? 0 : 1]++];
+        std::size_t& ordinal = matrixOrdinal[estimate ? 0 : 1];
+        const auto form = ParseSinexMatrixForm(BlockWords(line));
+        if (ordinal >= set->matrices.size() || !form) return false;
+        const SinexMatrixCheck& check = *set->matrices[ordinal++];
+        if (form->lower != check.Form().lower || form->type != check.Form().type) return false;
         std::vector<double> oldSigmas;
         std::vector<double> newSigmas;
         if (check.Form().type == SinexMatrixType::Corr) {
@@ -621,6 +791,7 @@ void SinexRun::WriteFile(LineReader& input) {
       continue;
     }
     if (!line.empty() && line[0] == '-' && block != Block::None) {
+      if (scan_.blocks[nextBlock - 1].end != input.LineNumber()) return false;
       if (transformer) {
         transformer->Finish(out);
         transformer.reset();
@@ -640,7 +811,7 @@ void SinexRun::WriteFile(LineReader& input) {
       out.append(line);
       out += "\r\n";
       output.Write(out);
-      break;  // what follows the end is no part of the file
+      return nextBlock == scan_.blocks.size();  // what follows the end is no part of the file
     }
     const bool commentLine = line.empty() || line[0] == '*';
     switch (commentLine ? Block::None : block) {
@@ -659,15 +830,19 @@ void SinexRun::WriteFile(LineReader& input) {
       case Block::Estimate:
       case Block::Apriori: {
         SinexParameterLine parsed;
-        ParseSinexParameterLine(line, parsed);
-        WriteParameter(*set, static_cast<std::size_t>(parsed.index - 1), out);
+        if (ParseSinexParameterLine(line, parsed) != SinexLineFault::None) return false;
+        const auto index = static_cast<std::size_t>(parsed.index - 1);
+        if (index >= set->parameters.size() || set->parameters[index]->line != line) return false;
+        WriteParameter(*set, index, out);
         break;
       }
       case Block::MatrixEstimate:
       case Block::MatrixApriori: {
         SinexMatrixLine parsed;
-        ParseSinexMatrixLine(line, parsed);
-        transformer->Add(parsed, out);
+        if (ParseSinexMatrixLine(line, parsed) != SinexLineFault::None ||
+            transformer->Add(parsed, out) != SinexMatrixFault::None) {
+          return false;
+        }
         break;
       }
       default:
@@ -677,6 +852,8 @@ void SinexRun::WriteFile(LineReader& input) {
     }
     output.Write(out);
   }
+  // Interrupted, a failed read or write (the run's end says which); or the file ended early.
+  return !context_.KeepGoing() || input.Failed() || output.Failed();
 }
 
 KindEnd SinexRun::Run() {
@@ -684,10 +861,23 @@ KindEnd SinexRun::Run() {
   context_.ShowCheckingStatus();
   LineReader input;
   if (!context_.OpenInput(input)) return KindEnd::Refused;
-  // A stream is read once: the whole of it is kept for the second reading.
-  if (context_.io.IsStream()) input.SetLookAhead(SIZE_MAX);
+  // A stream is read once: the whole of it is kept for the second reading, in memory up to
+  // 64 MiB and beyond that in a temporary file.
+  if (context_.io.IsStream()) {
+    input.SetLookAhead(std::size_t{64} << 20);
+    input.SetSpill(true);
+  }
 
   const std::optional<Fault> fault = ScanFile(input, scan_);
+  if (input.LookAheadFull()) {
+    input.Close();
+    context_.ShowError(KORAVIN_TEXT("Datoteke SINEX na standardnem vhodu ni bilo mogoče "
+                                    "shraniti za drugo branje (premalo prostora za začasno "
+                                    "datoteko).\nShrani jo v datoteko in transformiraj "
+                                    "datoteko!   "));
+    context_.ShowStatus("");
+    return KindEnd::Refused;
+  }
   if (input.Failed()) {
     input.Close();
     return context_.ReadFailure() == KindEnd::Interrupted ? KindEnd::Interrupted
@@ -744,6 +934,7 @@ KindEnd SinexRun::Run() {
                            ". Preveri datoteko (oz. nastavitve za transformacijo)!");
     }
   }
+  WarnOfEtrsEpoch();
   context_.EndCheckPass(input);
 
   if (!context_.FormFileNames()) return KindEnd::Stopped;
@@ -757,6 +948,7 @@ KindEnd SinexRun::Run() {
 
   Transform(scan_.estimates, true);
   Transform(scan_.aprioris, false);
+  WarnOfWhatIsNotTransformedAsGiven();
 
   // Parameters of other types are copied as they stand.
   std::map<std::string, int> others;
@@ -776,7 +968,10 @@ KindEnd SinexRun::Run() {
     context_.ShowWarning(text);
   }
 
-  WriteFile(input);
+  if (!WriteFile(input)) {
+    input.Close();
+    return context_.InputChanged();
+  }
   return context_.FinishMainPass(input);
 }
 

@@ -292,16 +292,28 @@ std::string RunContext::OutputReplacingAnInput() const {
   return {};
 }
 
+namespace {
+
+std::string ChangedText(std::string_view name) {
+  return "Datoteka " + std::string(name) +
+         " se je med transformacijo spremenila; izhodne datoteke niso bile spremenjene!   ";
+}
+
+}  // namespace
+
 std::string RunContext::ChangedInput() const {
   for (const NotedInput& input : inputs_) {
     const std::optional<FileStamp> now =
         input.path.empty() ? StampOf(io.input) : StampOf(input.path);
-    if (!now || !(*now == input.stamp)) {
-      return "Datoteka " + input.name +
-             " se je med transformacijo spremenila; izhodne datoteke niso bile spremenjene!   ";
-    }
+    if (!now || !(*now == input.stamp)) return ChangedText(input.name);
   }
   return {};
+}
+
+KindEnd RunContext::InputChanged() {
+  DiscardOutputs();
+  ShowError(ChangedText(session.settings.inputName));
+  return KindEnd::Stopped;
 }
 
 bool RunContext::FormFileNames() {
@@ -501,7 +513,8 @@ void RunContext::ShowCannotRead(std::string_view displayName) {
   ShowError(InputRefusal(InputFileState::Unreadable, displayName));
 }
 
-TransformRequest RunContext::Request(double epoch) const {
+TransformRequest RunContext::Request(double epoch,
+                                     std::optional<VelocitySource> velocitySource) const {
   const RunSettings& settings = session.settings;
   TransformRequest request;
   request.etrs = settings.etrsRealization;
@@ -509,12 +522,13 @@ TransformRequest RunContext::Request(double epoch) const {
   request.direction = settings.direction;
   request.referenceEpoch = D17Epoch;
   request.epoch = epoch;
-  request.velocitySource = settings.velocitySource;
+  request.velocitySource = velocitySource.value_or(settings.velocitySource);
   return request;
 }
 
 PointOutcome RunContext::HandlePointAt(PointState& point, bool testVelocities,
-                                       const OutsideTexts& texts, double epoch) {
+                                       const OutsideTexts& texts, double epoch,
+                                       std::optional<VelocitySource> velocitySource) {
   ++counters.pointCount;
   const bool conversion = session.settings.IsEtrsConversion();
   PointChecks checks;
@@ -530,7 +544,8 @@ PointOutcome RunContext::HandlePointAt(PointState& point, bool testVelocities,
       point.Z = numbers[2];
     }
   } else {
-    checks = TransformPointInForms(Request(epoch), inputForm_, outputForm_, testVelocities, point);
+    checks = TransformPointInForms(Request(epoch, velocitySource), inputForm_, outputForm_,
+                                   testVelocities, point);
   }
   if (checks.Passed()) return PointOutcome::Transformed;
 

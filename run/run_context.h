@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,6 +169,10 @@ class RunContext {
   // with the cannot-write message, a failed read of the input with the cannot-read message
   // (the outputs dropped); otherwise the input is closed and the outputs are finished.
   KindEnd FinishMainPass(LineReader& input);
+  // The input found otherwise on its second reading than on its first (edited in place
+  // meanwhile): every output dropped, "Datoteka <input> se je med transformacijo
+  // spremenila; ..." (" Napaka"), the run stopped.
+  KindEnd InputChanged();
   // A read of the input that failed before the main pass: interrupted when the host asks
   // to end (a signal cuts a read of a pipe short), otherwise the cannot-read message.
   KindEnd ReadFailure();
@@ -204,11 +209,15 @@ class RunContext {
   PointOutcome HandlePoint(PointState& point, bool testVelocities, const OutsideTexts& texts) {
     return HandlePointAt(point, testVelocities, texts, session.time.epoch);
   }
-  // The same for a point whose time of determination is its own `epoch` (decimal year).
+  // The same for a point whose time of determination is its own `epoch` (decimal year),
+  // and whose velocities come from `velocitySource` (the run's where none is given).
   PointOutcome HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
-                             double epoch);
-  // The chain's request for a point of this run at `epoch`.
-  TransformRequest Request(double epoch) const;
+                             double epoch,
+                             std::optional<VelocitySource> velocitySource = std::nullopt);
+  // The chain's request for a point of this run at `epoch`, its velocities from
+  // `velocitySource` (the run's where none is given).
+  TransformRequest Request(double epoch,
+                           std::optional<VelocitySource> velocitySource = std::nullopt) const;
   // The points left out so far, the first kMostBadLinesListed of them: line number and
   // reason (for a stream run without a report, whose messages name them).
   struct OmittedPoint {

@@ -25,6 +25,7 @@ TEST(SinexEpoch, ReadsTwoAndFourDigitYearsAndRefusesOtherTexts) {
       {"00:000:00000", SinexEpoch{2000, 0, 0, false}},  // "no epoch"
       {"15:000:00001", std::nullopt},
       {"15:366:00000", std::nullopt},
+      {"15:001:86400", SinexEpoch{2015, 1, 86400, false}},  // the end of the day
       {"15:001:86401", std::nullopt},
       {"15:1:0", std::nullopt},
       {"15-001-00000", std::nullopt},

@@ -15,7 +15,7 @@
 #include "engine/transform.h"
 #include "files/sinex_format.h"
 #include "run/run.h"
-#include "tests/run/run_fixture.h"
+#include "tests/run/sinex_fixture.h"
 
 namespace koravin {
 namespace {
@@ -25,284 +25,21 @@ using testing::DataFile;
 using testing::LinesOf;
 using testing::ReadBytes;
 
-using Message = testing::ExpectedMessage;
-using Dense = std::vector<std::vector<double>>;
+using testing::Covariance;
+using testing::Dense;
+using testing::DifferencedJacobian;
+using testing::Document;
+using testing::Inverse;
+using testing::Layout;
+using testing::MakeDocument;
+using testing::Parse;
+using testing::Parsed;
+using testing::Replace;
+using testing::TypeWord;
 
-struct Station {
-  const char* site;
-  const char* soln;
-  PointState point;
-};
+const auto& kStations = testing::kSinexStations;
 
-// Four stations of Slovenia (ITRF2020 or D96-17 values of realistic size), GSR1 twice.
-const Station kStations[] = {
-    {"GSR1", "1", {4292609.78726821, 1113638.96807200, 4569215.41767196, -0.0155, 0.0177, 0.0102}},
-    {"GSR1", "2", {4292609.84700000, 1113639.03200000, 4569215.46700000, -0.0154, 0.0176, 0.0103}},
-    {"KOPE", "1", {4382365.82850843, 1064633.46639760, 4489560.39468677, -0.0160, 0.0171, 0.0111}},
-    {"MARI", "1", {4231130.61211520, 1234561.10523577, 4607891.32563629, -0.0151, 0.0180, 0.0098}},
-};
-
-struct Layout {
-  bool velocities;
-  bool lower;
-  SinexMatrixType type;
-  bool scattered;  // parameters ordered by type across stations instead of station by station
-  Direction direction;
-};
-
-const char* TypeWord(SinexMatrixType type) {
-  switch (type) {
-    case SinexMatrixType::Corr: return "CORR";
-    case SinexMatrixType::Info: return "INFO";
-    default: return "COVA";
-  }
-}
-
-// The inverse of a symmetric positive definite matrix (Gauss-Jordan).
-Dense Inverse(Dense a) {
-  const std::size_t n = a.size();
-  Dense inv(n, std::vector<double>(n, 0.0));
-  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1.0;
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t p = c;
-    for (std::size_t r = c + 1; r < n; ++r) {
-      if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
-    }
-    std::swap(a[p], a[c]);
-    std::swap(inv[p], inv[c]);
-    const double d = a[c][c];
-    for (std::size_t j = 0; j < n; ++j) {
-      a[c][j] /= d;
-      inv[c][j] /= d;
-    }
-    for (std::size_t r = 0; r < n; ++r) {
-      if (r == c) continue;
-      const double f = a[r][c];
-      for (std::size_t j = 0; j < n; ++j) {
-        a[r][j] -= f * a[c][j];
-        inv[r][j] -= f * inv[c][j];
-      }
-    }
-  }
-  return inv;
-}
-
-// A SINEX of the stations in `layout` with a full matrix of invented correlations.
-struct Document {
-  std::string text;
-  std::vector<int> station;  // by parameter: the station
-  std::vector<int> slot;     // by parameter: 0-5
-};
-
-std::string Epoch(Direction direction) {
-  return direction == Direction::ItrsToEtrs ? "15:001:00000" : "16:275:36600";
-}
-
-Document MakeDocument(const Layout& layout) {
-  Document doc;
-  const int perStation = layout.velocities ? 6 : 3;
-  const int stations = static_cast<int>(std::size(kStations));
-  const int n = perStation * stations;
-  for (int i = 0; i < n; ++i) {
-    doc.station.push_back(layout.scattered ? i % stations : i / perStation);
-    doc.slot.push_back(layout.scattered ? i / stations : i % perStation);
-  }
-  // Correlations from B B^T + n I of a fixed pseudo-random B; standard deviations of 1 mm
-  // and 0.1 mm/yr.
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
-  };
-  Dense b(n, std::vector<double>(n));
-  for (auto& row : b) {
-    for (double& v : row) v = next();
-  }
-  Dense m(n, std::vector<double>(n, 0.0));
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      for (int k = 0; k < n; ++k) m[i][j] += b[i][k] * b[j][k];
-      if (i == j) m[i][j] += 0.2 * n;
-    }
-  }
-  std::vector<double> sigma(n);
-  for (int i = 0; i < n; ++i) sigma[i] = doc.slot[i] < 3 ? 1e-3 : 1e-4;
-  Dense c(n, std::vector<double>(n));
-  Dense corr(n, std::vector<double>(n));
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      corr[i][j] = m[i][j] / std::sqrt(m[i][i] * m[j][j]);
-      c[i][j] = corr[i][j] * sigma[i] * sigma[j];
-    }
-  }
-  Dense written = layout.type == SinexMatrixType::Info ? Inverse(c) : c;
-  if (layout.type == SinexMatrixType::Corr) {
-    written = corr;
-    for (int i = 0; i < n; ++i) written[i][i] = sigma[i];
-  }
-
-  std::string& t = doc.text;
-  t = "%=SNX 2.02 EUR 24:100:00000 EUR 15:001:00000 24:050:00000 P ";
-  char count[8];
-  std::snprintf(count, sizeof count, "%05d", n);
-  t += count;
-  t += layout.velocities ? " 2 S V\n" : " 2 S\n";
-  t += "+FILE/REFERENCE\n DESCRIPTION        KORAVIN test\n-FILE/REFERENCE\n";
-  t += "+SOLUTION/ESTIMATE\n";
-  t += "*INDEX TYPE__ CODE PT SOLN _REF_EPOCH__ UNIT S __ESTIMATED VALUE____ _STD_DEV___\n";
-  static const char* kTypes[] = {"STAX", "STAY", "STAZ", "VELX", "VELY", "VELZ"};
-  for (int i = 0; i < n; ++i) {
-    const Station& s = kStations[doc.station[i]];
-    const double values[] = {s.point.X, s.point.Y, s.point.Z, s.point.VX, s.point.VY, s.point.VZ};
-    char line[128];
-    std::snprintf(line, sizeof line, " %5d %-6s %-4s  A %4s %s %-4s 2 ", i + 1,
-                  kTypes[doc.slot[i]], s.site, s.soln, Epoch(layout.direction).c_str(),
-                  doc.slot[i] < 3 ? "m" : "m/y");
-    t += line;
-    std::string numbers;
-    AppendSinexNumber(numbers, values[doc.slot[i]], kSinexValueDecimals);
-    numbers += ' ';
-    AppendSinexNumber(numbers, sigma[i], kSinexSigmaDecimals);
-    numbers.erase(numbers.size() - 12, 1);
-    t += numbers + "\n";
-  }
-  t += "-SOLUTION/ESTIMATE\n";
-  const std::string header = std::string("SOLUTION/MATRIX_ESTIMATE ") +
-                             (layout.lower ? "L " : "U ") + TypeWord(layout.type);
-  t += "+" + header + "\n";
-  for (int r = 0; r < n; ++r) {
-    const int first = layout.lower ? 0 : r;
-    const int last = layout.lower ? r : n - 1;
-    for (int col = first; col <= last; col += 3) {
-      const int k = std::min(3, last - col + 1);
-      std::string line;
-      AppendSinexMatrixLine(line, r + 1, col + 1, &written[r][col], k);
-      t += line + "\n";
-    }
-  }
-  t += "-" + header + "\n%ENDSNX\n";
-  return doc;
-}
-
-// The parameters and the matrix of a SINEX text, the matrix as written (both triangles).
-struct Parsed {
-  std::vector<double> values;
-  std::vector<double> sigmas;
-  std::vector<std::string> epochs;
-  Dense matrix;
-  std::string form;
-};
-
-Parsed Parse(const std::string& text) {
-  Parsed p;
-  std::string block;
-  std::vector<std::string> lines = LinesOf(text);
-  for (const std::string& line : lines) {
-    if (line.empty() || line[0] == '*') continue;
-    if (line[0] == '+') {
-      block = line.substr(1);
-      if (block.rfind("SOLUTION/MATRIX_ESTIMATE", 0) == 0) {
-        p.form = block.substr(25);
-        p.matrix.assign(p.values.size(), std::vector<double>(p.values.size(), 0.0));
-      }
-      continue;
-    }
-    if (line[0] == '-') {
-      block.clear();
-      continue;
-    }
-    if (block == "SOLUTION/ESTIMATE") {
-      SinexParameterLine parsed;
-      EXPECT_EQ(ParseSinexParameterLine(line, parsed), SinexLineFault::None) << line;
-      p.values.push_back(parsed.value);
-      p.sigmas.push_back(parsed.sigma);
-      p.epochs.push_back(line.substr(27, 12));
-      EXPECT_LE(line.size(), 80u);
-    } else if (block.rfind("SOLUTION/MATRIX_ESTIMATE", 0) == 0) {
-      SinexMatrixLine m;
-      EXPECT_EQ(ParseSinexMatrixLine(line, m), SinexLineFault::None) << line;
-      EXPECT_LE(line.size(), 80u);
-      for (int i = 0; i < m.count; ++i) {
-        p.matrix[m.row - 1][m.column - 1 + i] = m.values[i];
-        p.matrix[m.column - 1 + i][m.row - 1] = m.values[i];
-      }
-    }
-  }
-  return p;
-}
-
-// The covariance (COVA, CORR) or the normal matrix (INFO) of a parsed file.
-Dense Covariance(const Parsed& p) {
-  Dense c = p.matrix;
-  if (p.form.find("CORR") != std::string::npos) {
-    for (std::size_t i = 0; i < c.size(); ++i) {
-      for (std::size_t j = 0; j < c.size(); ++j) {
-        if (i != j) c[i][j] = p.matrix[i][j] * p.matrix[i][i] * p.matrix[j][j];
-      }
-    }
-    for (std::size_t i = 0; i < c.size(); ++i) c[i][i] = p.matrix[i][i] * p.matrix[i][i];
-  }
-  return c;
-}
-
-double DecimalYear(const std::string& epoch) {
-  const SinexEpoch e = *ParseSinexEpoch(epoch);
-  DeterminationTime time;
-  time.year = e.year;
-  time.month = 1;
-  time.day = e.dayOfYear;  // within January in these tests
-  time.hour = e.seconds / 3600;
-  time.minute = e.seconds / 60 % 60;
-  time.second = e.seconds % 60;
-  ComputeEpoch(time);
-  return time.epoch;
-}
-
-class SinexRun : public testing::RunTest {
- protected:
-  void Choose(const std::string& name, const std::string& text, Direction direction,
-              bool velocities) {
-    Input(name, text, velocities);
-    RunSettings& s = session_.settings;
-    s.direction = direction;
-    s.etrsRealization = EtrsRealization::D96_17;
-    s.itrsRealization = ItrsRealization::Itrf2020;
-  }
-  TransformRequest Request(const Layout& layout) const {
-    TransformRequest request;
-    request.etrs = EtrsRealization::D96_17;
-    request.itrs = ItrsRealization::Itrf2020;
-    request.direction = layout.direction;
-    request.epoch = layout.direction == Direction::ItrsToEtrs ? DecimalYear(Epoch(layout.direction))
-                                                              : session_.time.epoch;
-    request.velocitySource =
-        layout.velocities ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
-    return request;
-  }
-};
-
-// J of one station by central differences of TransformPoint: the chain is affine, so any
-// step gives it to rounding.
-Matrix6 DifferencedJacobian(TransformRequest request, const PointState& point) {
-  Matrix6 j{};
-  const double steps[6] = {10.0, 10.0, 10.0, 1.0, 1.0, 1.0};
-  for (int k = 0; k < 6; ++k) {
-    TransformRequest plus = request;
-    TransformRequest minus = request;
-    plus.point = point;
-    minus.point = point;
-    double* p = &plus.point.X;
-    double* m = &minus.point.X;
-    p[k] += steps[k];
-    m[k] -= steps[k];
-    const PointState a = TransformPoint(plus);
-    const PointState b = TransformPoint(minus);
-    const double* av = &a.X;
-    const double* bv = &b.X;
-    for (int i = 0; i < 6; ++i) j[i][k] = (av[i] - bv[i]) / (2.0 * steps[k]);
-  }
-  return j;
-}
+class SinexRun : public testing::SinexRunTest {};
 
 TEST(SinexChain, LinearPartEqualsTheDifferencedChainInEveryDirectionAndSource) {
   for (const Direction direction : {Direction::EtrsToItrs, Direction::ItrsToEtrs}) {
@@ -329,23 +66,120 @@ TEST(SinexChain, LinearPartEqualsTheDifferencedChainInEveryDirectionAndSource) {
   }
 }
 
+// One block of parameters (ESTIMATE or APRIORI) of an output against its input: each
+// station's values are the chain's, its epochs the output's, the matrix J C J^T (J^-T N J^-1
+// for INFO) and the standard deviations the square roots of that covariance's diagonal, or of
+// J diag(sigma^2) J^T where the block has no matrix.
+void ExpectBlockTransformed(const Layout& layout, const Document& doc, const Parsed& in,
+                            const Parsed& out, const TransformRequest& request) {
+  const std::size_t n = in.values.size();
+  ASSERT_EQ(out.values.size(), n);
+  ASSERT_EQ(out.matrix.size(), layout.matrix ? n : 0);
+
+  // J of every parameter pair, block-diagonal by station.
+  std::map<int, Matrix6> jacobians;
+  Dense j(n, std::vector<double>(n, 0.0));
+  for (std::size_t a = 0; a < n; ++a) {
+    const int s = doc.station[a];
+    if (!jacobians.count(s)) {
+      PointState point{};
+      for (std::size_t b = 0; b < n; ++b) {
+        if (doc.station[b] == s) (&point.X)[doc.slot[b]] = in.values[b];
+      }
+      jacobians[s] = DifferencedJacobian(request, point);
+      // The station's values are those of the chain, as written.
+      TransformRequest r = request;
+      r.point = point;
+      const PointState result = TransformPoint(r);
+      for (std::size_t b = 0; b < n; ++b) {
+        if (doc.station[b] != s) continue;
+        std::string expected;
+        AppendSinexNumber(expected, (&result.X)[doc.slot[b]], kSinexValueDecimals);
+        std::string written;
+        AppendSinexNumber(written, out.values[b], kSinexValueDecimals);
+        EXPECT_EQ(written, expected) << b;
+        EXPECT_EQ(out.epochs[b],
+                  layout.direction == Direction::ItrsToEtrs ? "16:275:36600" : "21:182:43200");
+      }
+    }
+    for (std::size_t b = 0; b < n; ++b) {
+      if (doc.station[b] == s) j[a][b] = jacobians[s][doc.slot[a]][doc.slot[b]];
+    }
+  }
+  // Expected: J C J^T, or J^-T N J^-1 for INFO.
+  Dense map = j;
+  if (layout.type == SinexMatrixType::Info && layout.matrix) {
+    const Dense inverse = Inverse(j);
+    for (std::size_t a = 0; a < n; ++a) {
+      for (std::size_t b = 0; b < n; ++b) map[a][b] = inverse[b][a];
+    }
+  }
+  Dense c = Covariance(in);
+  if (!layout.matrix) {  // each standard deviation stands for its own variance
+    c.assign(n, std::vector<double>(n, 0.0));
+    for (std::size_t a = 0; a < n; ++a) c[a][a] = in.sigmas[a] * in.sigmas[a];
+  }
+  Dense mc(n, std::vector<double>(n, 0.0));
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t b = 0; b < n; ++b) {
+      for (std::size_t k = 0; k < n; ++k) mc[a][b] += map[a][k] * c[k][b];
+    }
+  }
+  Dense expected(n, std::vector<double>(n, 0.0));
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t b = 0; b < n; ++b) {
+      for (std::size_t k = 0; k < n; ++k) expected[a][b] += mc[a][k] * map[b][k];
+    }
+  }
+  if (layout.matrix) {
+    const Dense result = Covariance(out);
+    for (std::size_t a = 0; a < n; ++a) {
+      for (std::size_t b = 0; b < n; ++b) {
+        // Relative to the scale of the element: sqrt(C'_aa C'_bb) bounds it.
+        const double scale = std::sqrt(std::fabs(result[a][a] * result[b][b]));
+        EXPECT_NEAR(result[a][b], expected[a][b], 1e-9 * scale) << a << "," << b;
+      }
+    }
+  }
+  const bool info = layout.type == SinexMatrixType::Info && layout.matrix;
+  const Dense covariance = info ? Inverse(expected) : expected;
+  for (std::size_t a = 0; a < n; ++a) {
+    EXPECT_NEAR(out.sigmas[a], std::sqrt(covariance[a][a]), 1e-5 * out.sigmas[a]) << a;
+  }
+}
+
 TEST_F(SinexRun, MatrixEqualsJCJtWithJFromTheChainsPointRuns) {
+  const SinexMatrixType cova = SinexMatrixType::Cova;
+  const SinexMatrixType corr = SinexMatrixType::Corr;
+  const SinexMatrixType info = SinexMatrixType::Info;
+  const Direction in = Direction::ItrsToEtrs;
+  const Direction out = Direction::EtrsToItrs;
+  // velocities, L, type, scattered, direction, APRIORI, a matrix, lines in the other triangle
   const Layout layouts[] = {
-      {true, true, SinexMatrixType::Cova, false, Direction::ItrsToEtrs},
-      {true, false, SinexMatrixType::Cova, true, Direction::EtrsToItrs},
-      {true, true, SinexMatrixType::Corr, true, Direction::ItrsToEtrs},
-      {false, false, SinexMatrixType::Corr, false, Direction::EtrsToItrs},
-      {true, false, SinexMatrixType::Info, false, Direction::ItrsToEtrs},
-      {false, true, SinexMatrixType::Info, true, Direction::EtrsToItrs},
-      {false, true, SinexMatrixType::Cova, true, Direction::ItrsToEtrs},
-      {true, true, SinexMatrixType::Info, true, Direction::EtrsToItrs},
+      {true, true, cova, false, in},
+      {true, false, cova, true, out},
+      {true, true, corr, true, in},
+      {false, false, corr, false, out},
+      {true, false, info, false, in},
+      {false, true, info, true, out},
+      {false, true, cova, true, in},
+      {true, true, info, true, out},
+      {true, true, cova, false, in, true},
+      {false, false, corr, true, out, true},
+      {true, true, info, false, in, true},
+      {true, true, cova, false, in, false, true, true},
+      {false, false, cova, true, out, false, true, true},
+      {true, true, cova, false, in, true, false},
+      {false, true, cova, true, out, false, false},
   };
   int number = 0;
   for (const Layout& layout : layouts) {
     const std::string name = "m" + std::to_string(++number) + ".snx";
     SCOPED_TRACE(name + " " + TypeWord(layout.type) + (layout.lower ? " L" : " U") +
                  (layout.scattered ? " scattered" : " grouped") +
-                 (layout.velocities ? " with velocities" : " without"));
+                 (layout.velocities ? " with velocities" : " without") +
+                 (layout.apriori ? ", APRIORI" : "") + (layout.matrix ? "" : ", no matrix") +
+                 (layout.oppositeLines ? ", lines in the other triangle" : ""));
     host_ = testing::RecordingHost();
     const Document doc = MakeDocument(layout);
     Choose(name, doc.text, layout.direction, layout.velocities);
@@ -353,83 +187,14 @@ TEST_F(SinexRun, MatrixEqualsJCJtWithJFromTheChainsPointRuns) {
     const std::string outName = std::string("m") + std::to_string(number) +
                                 (layout.direction == Direction::ItrsToEtrs ? "_D96-17.SNX"
                                                                            : "_ITRF2020.SNX");
-    const Parsed in = Parse(doc.text);
-    const Parsed out = Parse(ReadBytes(folder_.File(outName)));
-    const std::size_t n = in.values.size();
-    ASSERT_EQ(out.values.size(), n);
-    ASSERT_EQ(out.matrix.size(), n);
-
-    // J of every parameter pair, block-diagonal by station.
-    const TransformRequest request = Request(layout);
-    std::map<int, Matrix6> jacobians;
-    Dense j(n, std::vector<double>(n, 0.0));
-    for (std::size_t a = 0; a < n; ++a) {
-      const int s = doc.station[a];
-      if (!jacobians.count(s)) {
-        PointState point{};
-        for (std::size_t b = 0; b < n; ++b) {
-          if (doc.station[b] == s) (&point.X)[doc.slot[b]] = in.values[b];
-        }
-        jacobians[s] = DifferencedJacobian(request, point);
-        // The station's values are those of the chain, as written.
-        TransformRequest r = request;
-        r.point = point;
-        const PointState result = TransformPoint(r);
-        for (std::size_t b = 0; b < n; ++b) {
-          if (doc.station[b] != s) continue;
-          std::string expected;
-          AppendSinexNumber(expected, (&result.X)[doc.slot[b]], kSinexValueDecimals);
-          std::string written;
-          AppendSinexNumber(written, out.values[b], kSinexValueDecimals);
-          EXPECT_EQ(written, expected) << b;
-          EXPECT_EQ(out.epochs[b], layout.direction == Direction::ItrsToEtrs
-                                       ? "16:275:36600"
-                                       : "21:182:43200");
-        }
-      }
-      for (std::size_t b = 0; b < n; ++b) {
-        if (doc.station[b] == s) j[a][b] = jacobians[s][doc.slot[a]][doc.slot[b]];
-      }
-    }
-    // Expected: J C J^T, or J^-T N J^-1 for INFO.
-    Dense map = j;
-    if (layout.type == SinexMatrixType::Info) {
-      const Dense inverse = Inverse(j);
-      for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = 0; b < n; ++b) map[a][b] = inverse[b][a];
-      }
-    }
-    const Dense c = Covariance(in);
-    const Dense result = Covariance(out);
-    Dense mc(n, std::vector<double>(n, 0.0));
-    for (std::size_t a = 0; a < n; ++a) {
-      for (std::size_t b = 0; b < n; ++b) {
-        for (std::size_t k = 0; k < n; ++k) mc[a][b] += map[a][k] * c[k][b];
-      }
-    }
-    for (std::size_t a = 0; a < n; ++a) {
-      for (std::size_t b = 0; b < n; ++b) {
-        double expected = 0.0;
-        for (std::size_t k = 0; k < n; ++k) expected += mc[a][k] * map[b][k];
-        // Relative to the scale of the element: sqrt(C'_aa C'_bb) bounds it.
-        const double scale = std::sqrt(std::fabs(result[a][a] * result[b][b]));
-        EXPECT_NEAR(result[a][b], expected, 1e-9 * scale) << a << "," << b;
-      }
-    }
-    // The standard deviations are the square roots of the new diagonal.
-    const Dense covariance = layout.type == SinexMatrixType::Info ? Inverse(result) : result;
-    for (std::size_t a = 0; a < n; ++a) {
-      EXPECT_NEAR(out.sigmas[a], std::sqrt(covariance[a][a]), 1e-5 * out.sigmas[a]) << a;
+    const std::string output = ReadBytes(folder_.File(outName));
+    for (const char* kind : {"ESTIMATE", "APRIORI"}) {
+      SCOPED_TRACE(kind);
+      const Parsed before = Parse(doc.text, kind);
+      if (before.values.empty()) continue;
+      ExpectBlockTransformed(layout, doc, before, Parse(output, kind), Request(layout));
     }
   }
-}
-
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 // The value words of a CSV run with velocities.
@@ -626,8 +391,16 @@ TEST_F(SinexRun, BadFilesAreRefusedWithTheirFaultAndNoOutput) {
       {"given twice", Replace(good, "-SOLUTION/MATRIX_ESTIMATE",
                               "     2     1  1.0E-09\n-SOLUTION/MATRIX_ESTIMATE"),
        "Element matrike je podan dvakrat."},
-      {"diagonal", Replace(good, "     1     1  1.", "     1     1 -1."),
+      {"negative diagonal", Replace(good, "     1     1  1.", "     1     1 -1."),
        "Diagonala matrike ni pozitivna."},
+      {"zero diagonal", Replace(good, "     1     1  1.00000000000000E-06",
+                                "     1     1  0.00000000000000E+00"),
+       "Diagonala matrike ni pozitivna."},
+      {"missing diagonal", Replace(good, "     1     1  1.00000000000000E-06\n", ""),
+       "Diagonala matrike ni pozitivna."},
+      {"velocity at another epoch",
+       Replace(good, "VELX   GSR1  A    1 15:001:00000", "VELX   GSR1  A    1 15:002:00000"),
+       "Parametri postaje GSR1  A    1 imajo različne epohe. (10. vrstica)"},
       {"STAX without STAY", Replace(good, "2 STAY   GSR1", "2 XPO    GSR1"),
        "Postaji GSR1  A    1 manjka del koordinat (STAX, STAY, STAZ)."},
       {"velocities without positions",
