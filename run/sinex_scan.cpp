@@ -1,0 +1,243 @@
+#include "run/sinex_scan.h"
+
+#include <algorithm>
+
+#include "platform/text_encoding.h"
+
+namespace koravin::sinex {
+
+Block BlockOf(std::string_view name) {
+  if (name == "FILE/REFERENCE") return Block::Reference;
+  if (name == "FILE/COMMENT") return Block::Comment;
+  if (name == "SOLUTION/ESTIMATE") return Block::Estimate;
+  if (name == "SOLUTION/APRIORI") return Block::Apriori;
+  if (name == "SOLUTION/MATRIX_ESTIMATE") return Block::MatrixEstimate;
+  if (name == "SOLUTION/MATRIX_APRIORI") return Block::MatrixApriori;
+  if (name == "SOLUTION/NORMAL_EQUATION_VECTOR" || name == "SOLUTION/NORMAL_EQUATION_MATRIX") {
+    return Block::NormalEquation;
+  }
+  static constexpr std::string_view kOthers[] = {
+      "FILE/REFERENCE",      "FILE/COMMENT",           "INPUT/HISTORY",
+      "INPUT/FILES",         "INPUT/ACKNOWLEDGEMENTS", "INPUT/ACKNOWLEDGMENTS",
+      "NUTATION/DATA",       "PRECESSION/DATA",        "SOURCE/ID",
+      "SITE/ID",             "SITE/DATA",              "SITE/RECEIVER",
+      "SITE/ANTENNA",        "SITE/GPS_PHASE_CENTER",  "SITE/GAL_PHASE_CENTER",
+      "SITE/ECCENTRICITY",   "SATELLITE/ID",           "SATELLITE/PHASE_CENTER",
+      "BIAS/EPOCHS",         "SOLUTION/EPOCHS",        "SOLUTION/STATISTICS",
+  };
+  for (std::string_view other : kOthers) {
+    if (name == other) return Block::Other;
+  }
+  return Block::Unknown;
+}
+
+std::string_view BlockName(std::string_view line) {
+  std::string_view name = line.substr(1);
+  const std::size_t blank = name.find_first_of(" \t");
+  return blank == std::string_view::npos ? name : name.substr(0, blank);
+}
+
+std::string_view BlockWords(std::string_view line) {
+  const std::size_t blank = line.find_first_of(" \t");
+  return blank == std::string_view::npos ? std::string_view() : line.substr(blank);
+}
+
+std::string FaultMessage(const std::string& inputName, const Fault& fault) {
+  std::string text = "Oblika vhodne datoteke " + inputName + KORAVIN_TEXT(" ni ustrezna!\n") +
+                     fault.text;
+  if (fault.line > 0) {
+    text += " (";
+    text += std::to_string(fault.line);
+    text += ". vrstica)";
+  }
+  text += "   ";
+  return text;
+}
+
+namespace {
+
+const char* LineFaultText(SinexLineFault fault) {
+  switch (fault) {
+    case SinexLineFault::Number: return KORAVIN_TEXT("Vrednost v vrstici ni število.").c_str();
+    case SinexLineFault::Epoch:
+      return KORAVIN_TEXT("Epoha ni v obliki YY:DDD:SSSSS ali YYYY:DDD:SSSSS.").c_str();
+    default: return KORAVIN_TEXT("Stolpci vrstice niso v predpisani obliki.").c_str();
+  }
+}
+
+// A matrix block before the block of the parameters it belongs to (or between two of
+// them): its rows would be counted against parameters not yet read. Named with the line of
+// the matrix block.
+Fault MatrixBeforeParameters(const Scan& scan, Block parameters) {
+  const bool estimates = parameters == Block::Estimate || parameters == Block::MatrixEstimate;
+  const Block matrix = estimates ? Block::MatrixEstimate : Block::MatrixApriori;
+  std::uint64_t line = 0;
+  for (const PlannedBlock& planned : scan.blocks) {
+    if (planned.block == matrix) {
+      line = planned.line;
+      break;
+    }
+  }
+  const std::string kind = estimates ? "ESTIMATE" : "APRIORI";
+  return Fault{"Blok +SOLUTION/MATRIX_" + kind +
+                   KORAVIN_TEXT(" stoji pred parametri, na katere se nanaša (+SOLUTION/") +
+                   kind + ").",
+               line};
+}
+
+}  // namespace
+
+std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
+  std::string_view line;
+  if (!input.ReadLine(line)) return Fault{"Datoteka je prazna.", 1};
+  if (IsPackedSinex(line)) {
+    scan.packed = true;
+    return Fault{};
+  }
+  scan.headerLine = std::string(line);
+  scan.header = ParseSinexHeader(scan.headerLine);
+  if (!scan.header) {
+    return Fault{KORAVIN_TEXT("Prva vrstica ni glava SINEX (%=SNX 2.xx ...)."), 1};
+  }
+  Block block = Block::None;
+  std::string blockName;
+  std::uint64_t blockLine = 0;
+  SinexMatrixCheck* matrix = nullptr;
+  bool ended = false;
+  while (input.ReadLine(line)) {
+    const std::uint64_t number = input.LineNumber();
+    if (ended) break;
+    if (line.empty() || line[0] == '*') continue;
+    if (line[0] == '+') {
+      if (block != Block::None) {
+        return Fault{"Blok +" + blockName + KORAVIN_TEXT(" ni zaključen."), blockLine};
+      }
+      blockName = std::string(BlockName(line));
+      blockLine = number;
+      block = BlockOf(blockName);
+      scan.blocks.push_back({block, number});
+      if (block == Block::Reference) scan.hasReference = true;
+      if (block == Block::Comment) scan.hasComment = true;
+      if (block == Block::NormalEquation || block == Block::Unknown) {
+        std::vector<std::string>& copied =
+            block == Block::NormalEquation ? scan.normalEquationBlocks : scan.unknownBlocks;
+        if (std::find(copied.begin(), copied.end(), blockName) == copied.end()) {
+          copied.push_back(blockName);
+        }
+      }
+      if (block == Block::Estimate || block == Block::Apriori) {
+        // One block of each: a second would group its stations twice. A matrix of the
+        // first block already read stands before parameters of its own.
+        ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
+        if (set.blockLine > 0) {
+          if (!set.matrices.empty()) return MatrixBeforeParameters(scan, block);
+          return Fault{"Blok +" + blockName +
+                           KORAVIN_TEXT(" je v datoteki drugič; parametri morajo biti v enem "
+                                        "bloku."),
+                       number};
+        }
+        set.blockLine = number;
+      }
+      if (block == Block::MatrixEstimate || block == Block::MatrixApriori) {
+        ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
+        if (!set.closed) return MatrixBeforeParameters(scan, block);
+        const auto form = ParseSinexMatrixForm(BlockWords(line));
+        if (!form) {
+          return Fault{"Oblika matrike (L ali U; COVA, CORR ali INFO) ni podana.", number};
+        }
+        set.matrices.push_back(std::make_unique<SinexMatrixCheck>(
+            static_cast<std::int32_t>(set.parameters.size()), *form, set.groups));
+        matrix = set.matrices.back().get();
+      }
+      continue;
+    }
+    if (line[0] == '-') {
+      if (block == Block::None || BlockName(line) != blockName) {
+        return Fault{"Blok " + std::string(line) + " ni bil odprt.", number};
+      }
+      scan.blocks.back().end = number;
+      if (block == Block::Estimate || block == Block::Apriori) {
+        ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
+        for (std::size_t i = 0; i < set.parameters.size(); ++i) {
+          if (!set.parameters[i]) {
+            return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.", blockLine};
+          }
+        }
+        if (auto fault = GroupParameters(set)) return fault;
+        set.closed = true;
+      }
+      if (matrix != nullptr) {
+        if (matrix->Finish() != SinexMatrixFault::None) {
+          return Fault{"Diagonala matrike ni pozitivna.", blockLine};
+        }
+        matrix = nullptr;
+      }
+      block = Block::None;
+      continue;
+    }
+    if (line[0] == '%') {
+      if (line.substr(0, 7) == "%ENDSNX") {
+        if (block != Block::None) {
+          return Fault{"Blok +" + blockName + KORAVIN_TEXT(" ni zaključen."), blockLine};
+        }
+        ended = true;
+      }
+      continue;
+    }
+    switch (block) {
+      case Block::Reference:
+      case Block::Comment:
+        if (block == Block::Reference && line.substr(0, 9) == " SOFTWARE") {
+          scan.hasSoftware = true;
+        }
+        if (!scan.frame) {
+          if (auto frame = FindSinexFrameName(line)) scan.frame = std::move(frame);
+        }
+        break;
+      case Block::Estimate:
+      case Block::Apriori: {
+        ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
+        auto parameter = std::make_unique<Parameter>();
+        parameter->line = std::string(line);
+        parameter->lineNumber = number;
+        const SinexLineFault fault = ParseSinexParameterLine(parameter->line, parameter->parsed);
+        if (fault != SinexLineFault::None) return Fault{LineFaultText(fault), number};
+        const auto index = static_cast<std::size_t>(parameter->parsed.index);
+        if (set.parameters.size() < index) set.parameters.resize(index);
+        if (set.parameters[index - 1]) {
+          return Fault{"Parameter z indeksom " + std::to_string(index) + " je podan dvakrat.",
+                       number};
+        }
+        set.parameters[index - 1] = std::move(parameter);
+        break;
+      }
+      case Block::MatrixEstimate:
+      case Block::MatrixApriori: {
+        SinexMatrixLine parsed;
+        const SinexLineFault fault = ParseSinexMatrixLine(line, parsed);
+        if (fault != SinexLineFault::None) return Fault{LineFaultText(fault), number};
+        switch (matrix->Add(parsed)) {
+          case SinexMatrixFault::IndexBeyond:
+            return Fault{KORAVIN_TEXT("Indeks elementa matrike presega število parametrov."), number};
+          case SinexMatrixFault::GivenTwice:
+            return Fault{"Element matrike je podan dvakrat.", number};
+          default:
+            break;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (input.Failed()) return std::nullopt;  // the caller says the file cannot be read
+  if (block != Block::None) {
+    return Fault{"Blok +" + blockName + KORAVIN_TEXT(" ni zaključen."), blockLine};
+  }
+  if (!ended) {
+    return Fault{KORAVIN_TEXT("Datoteka se ne konča z vrstico %ENDSNX."), input.LineNumber()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace koravin::sinex

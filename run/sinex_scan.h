@@ -1,0 +1,62 @@
+// The first reading of a SINEX file: every line checked, the blocks noted where they stand,
+// the parameters of SOLUTION/ESTIMATE and SOLUTION/APRIORI grouped into station solutions,
+// and what the matrices need ahead of their second reading.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/line_reader.h"
+#include "files/sinex_format.h"
+#include "run/sinex_solutions.h"
+
+namespace koravin::sinex {
+
+enum class Block {
+  None, Reference, Comment, Estimate, Apriori, MatrixEstimate, MatrixApriori,
+  NormalEquation,  // SOLUTION/NORMAL_EQUATION_VECTOR and _MATRIX: copied as they stand
+  Other,           // the other blocks of SINEX 2.02: no station coordinates in them
+  Unknown,         // a name the format does not have (a misspelt block): copied, named
+};
+
+Block BlockOf(std::string_view name);
+// "+SOLUTION/MATRIX_ESTIMATE L COVA": the name, and the words after it.
+std::string_view BlockName(std::string_view line);
+std::string_view BlockWords(std::string_view line);
+
+// A block as the first reading found it: the second reading must find the same.
+struct PlannedBlock {
+  Block block = Block::None;
+  std::uint64_t line = 0;  // of "+NAME"
+  std::uint64_t end = 0;   // of "-NAME"
+};
+
+// Everything the first reading learns.
+struct Scan {
+  std::string headerLine;
+  std::optional<SinexHeader> header;
+  std::vector<PlannedBlock> blocks;
+  // Blocks copied as they stand though they may hold what the chain would change: the
+  // normal equations, and names the format does not have. Each name once, in file order.
+  std::vector<std::string> normalEquationBlocks;
+  std::vector<std::string> unknownBlocks;
+  ParameterSet estimates;
+  ParameterSet aprioris;
+  std::optional<SinexFrameName> frame;
+  bool hasComment = false;
+  bool hasReference = false;
+  bool hasSoftware = false;
+  bool packed = false;  // gzip or compress
+};
+
+// Reads the whole file once; a fault of its form with its line, or nothing (also when a
+// read failed or the file is packed: the caller asks the reader and `scan.packed`).
+std::optional<Fault> ScanFile(LineReader& input, Scan& scan);
+
+// "Oblika vhodne datoteke <name> ni ustrezna!" with the fault and its line.
+std::string FaultMessage(const std::string& inputName, const Fault& fault);
+
+}  // namespace koravin::sinex

@@ -1,0 +1,190 @@
+#include "run/sinex_writer.h"
+
+#include <cstdio>
+
+#include "platform/text_encoding.h"
+
+#ifndef KORAVIN_VERSION
+#define KORAVIN_VERSION "1.0"
+#endif
+
+namespace koravin::sinex {
+
+std::string TargetFrameName(const RunSettings& settings) {
+  if (settings.direction == Direction::EtrsToItrs) return std::string(ItrsName(settings.itrsRealization));
+  return settings.etrsRealization == EtrsRealization::D96_17 ? "D96-17" : "D17";
+}
+
+std::string SourceFrameName(const RunSettings& settings) {
+  if (settings.direction == Direction::ItrsToEtrs) return std::string(ItrsName(settings.itrsRealization));
+  return settings.etrsRealization == EtrsRealization::D96_17 ? "D96-17" : "D17";
+}
+
+Writer::Writer(RunContext& context, Scan& scan)
+    : context_(context), settings_(context.session.settings), scan_(scan) {}
+
+std::string Writer::ReplaceFrame(std::string_view line) const {
+  const auto frame = FindSinexFrameName(line);
+  if (!frame) return std::string(line);
+  std::string out(line.substr(0, frame->position));
+  out += TargetFrameName(settings_);
+  out.append(line.substr(frame->position + frame->length));
+  return out;
+}
+
+void Writer::WriteParameter(const ParameterSet& set, std::size_t index, std::string& out) {
+  const Parameter& p = *set.parameters[index];
+  const std::int32_t g = set.groups.groupOf[index];
+  if (g < 0 || !set.transformed[static_cast<std::size_t>(g)]) {
+    out += p.line;
+  } else {
+    AppendSinexParameterLine(out, p.line, p.parsed, set.epochs[index], set.values[index],
+                             set.sigmas[index]);
+  }
+  out += "\r\n";
+}
+
+bool Writer::Write(LineReader& input) {
+  OutputFile& output = context_.output;
+  std::string out;
+  std::string_view line;
+  const LocalDateTime& now = context_.now;
+  const SinexEpoch created = EpochOf(now.year, DayOfYear(now.year, now.month, now.day), now.hour,
+                                     now.minute, now.second, false);
+  const bool fromItrs = settings_.direction == Direction::ItrsToEtrs;
+  std::string comment = " KORAVIN ";
+  comment += KORAVIN_VERSION;
+  comment += ": " + SourceFrameName(settings_) + " -> " + TargetFrameName(settings_);
+  if (fromItrs) {
+    comment += ", from REF_EPOCH to 2016.75 (D17)";
+  } else {
+    char epoch[32];
+    std::snprintf(epoch, sizeof epoch, "%.4f", context_.session.time.epoch);
+    for (char* c = epoch; *c != '\0'; ++c) {
+      if (*c == ',') *c = '.';
+    }
+    comment += std::string(", from 2016.75 to ") + epoch;
+  }
+  const std::string software = std::string(" SOFTWARE           KORAVIN ") + KORAVIN_VERSION;
+
+  // Every line is checked again against what the first reading found: a file edited in
+  // place meanwhile must end the run as changed, never lead the writing astray.
+  Block block = Block::None;
+  std::unique_ptr<SinexMatrixTransformer> transformer;
+  ParameterSet* set = nullptr;
+  std::size_t matrixOrdinal[2] = {0, 0};
+  std::size_t nextBlock = 0;
+  bool first = true;
+  while (context_.KeepGoing() && input.ReadLine(line)) {
+    out.clear();
+    if (first) {
+      first = false;
+      if (line != scan_.headerLine) return false;
+      out = ReplaceSinexCreation(line, *scan_.header, created);
+      out += "\r\n";
+      if (!scan_.hasComment && !scan_.hasReference) {
+        out += "+FILE/COMMENT\r\n" + comment + "\r\n-FILE/COMMENT\r\n";
+      }
+      output.Write(out);
+      continue;
+    }
+    if (!line.empty() && line[0] == '+' && block == Block::None) {
+      if (nextBlock >= scan_.blocks.size() ||
+          scan_.blocks[nextBlock].line != input.LineNumber() ||
+          scan_.blocks[nextBlock].block != BlockOf(BlockName(line))) {
+        return false;
+      }
+      block = scan_.blocks[nextBlock++].block;
+      if (block == Block::Estimate) set = &scan_.estimates;
+      if (block == Block::Apriori) set = &scan_.aprioris;
+      if (block == Block::MatrixEstimate || block == Block::MatrixApriori) {
+        const bool estimate = block == Block::MatrixEstimate;
+        set = estimate ? &scan_.estimates : &scan_.aprioris;
+        std::size_t& ordinal = matrixOrdinal[estimate ? 0 : 1];
+        const auto form = ParseSinexMatrixForm(BlockWords(line));
+        if (ordinal >= set->matrices.size() || !form) return false;
+        const SinexMatrixCheck& check = *set->matrices[ordinal++];
+        if (form->lower != check.Form().lower || form->type != check.Form().type) return false;
+        std::vector<double> oldSigmas;
+        std::vector<double> newSigmas;
+        if (check.Form().type == SinexMatrixType::Corr) {
+          oldSigmas = check.Diagonal();
+          newSigmas = oldSigmas;
+          NewSigmas(set->groups, JacobiansOf(*set), &check, newSigmas);
+        }
+        maps_ = MapsFor(*set, check.Form().type);
+        transformer = std::make_unique<SinexMatrixTransformer>(check, maps_, std::move(oldSigmas),
+                                                               std::move(newSigmas));
+      }
+      out.append(line);
+      out += "\r\n";
+      output.Write(out);
+      continue;
+    }
+    if (!line.empty() && line[0] == '-' && block != Block::None) {
+      if (scan_.blocks[nextBlock - 1].end != input.LineNumber()) return false;
+      if (transformer) {
+        transformer->Finish(out);
+        transformer.reset();
+      }
+      if (block == Block::Reference && !scan_.hasSoftware) out += software + "\r\n";
+      if (block == Block::Comment) out += comment + "\r\n";
+      out.append(line);
+      out += "\r\n";
+      if (block == Block::Reference && !scan_.hasComment) {
+        out += "+FILE/COMMENT\r\n" + comment + "\r\n-FILE/COMMENT\r\n";
+      }
+      block = Block::None;
+      output.Write(out);
+      continue;
+    }
+    if (block == Block::None && line.substr(0, 7) == "%ENDSNX") {
+      out.append(line);
+      out += "\r\n";
+      output.Write(out);
+      return nextBlock == scan_.blocks.size();  // what follows the end is no part of the file
+    }
+    const bool commentLine = line.empty() || line[0] == '*';
+    switch (commentLine ? Block::None : block) {
+      case Block::Reference:
+        if (line.substr(0, 9) == " SOFTWARE") {
+          out += software;
+        } else {
+          out += ReplaceFrame(line);
+        }
+        out += "\r\n";
+        break;
+      case Block::Comment:
+        out += ReplaceFrame(line);
+        out += "\r\n";
+        break;
+      case Block::Estimate:
+      case Block::Apriori: {
+        SinexParameterLine parsed;
+        if (ParseSinexParameterLine(line, parsed) != SinexLineFault::None) return false;
+        const auto index = static_cast<std::size_t>(parsed.index - 1);
+        if (index >= set->parameters.size() || set->parameters[index]->line != line) return false;
+        WriteParameter(*set, index, out);
+        break;
+      }
+      case Block::MatrixEstimate:
+      case Block::MatrixApriori: {
+        SinexMatrixLine parsed;
+        if (ParseSinexMatrixLine(line, parsed) != SinexLineFault::None ||
+            transformer->Add(parsed, out) != SinexMatrixFault::None) {
+          return false;
+        }
+        break;
+      }
+      default:
+        out.append(line);
+        out += "\r\n";
+        break;
+    }
+    output.Write(out);
+  }
+  // Interrupted, a failed read or write (the run's end says which); or the file ended early.
+  return !context_.KeepGoing() || input.Failed() || output.Failed();
+}
+
+}  // namespace koravin::sinex
