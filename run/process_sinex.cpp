@@ -21,6 +21,7 @@
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
 #include "run/run_context.h"
+#include "run/sinex_report.h"
 #include "run/sinex_scan.h"
 #include "run/sinex_solutions.h"
 #include "run/sinex_writer.h"
@@ -79,6 +80,8 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
   }
   const std::size_t groupCount = set.groups.groups.size();
   set.transformed.assign(groupCount, false);
+  set.copiedBecause.assign(groupCount, CopyReason::None);
+  set.atRest.assign(groupCount, false);
   set.jacobians.assign(groupCount, Matrix6{});
   const bool fromItrs = settings_.direction == Direction::ItrsToEtrs;
   const DeterminationTime& runTime = context_.session.time;
@@ -96,6 +99,7 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
     if (!set.hasVelocity[g] && settings_.velocitySource == VelocitySource::FromFile) {
       source = VelocitySource::ZeroInEtrf2000;
     }
+    if (source) set.atRest[g] = true;
     if (counted && source) atRest_.push_back(Name(first.parsed));
     if (counted && fromItrs && refEpoch.IsNone()) withoutEpoch_.push_back(Name(first.parsed));
     PointState point;
@@ -135,7 +139,11 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
         point = TransformPoint(request);
       }
     }
-    if (!inside) continue;
+    if (!inside) {
+      set.copiedBecause[g] =
+          IsInDomain(point) ? CopyReason::VelocityOutside : CopyReason::PositionOutside;
+      continue;
+    }
     set.transformed[g] = true;
     set.jacobians[g] = ChainLinearPart(context_.Request(epoch, source));
     const double values[6] = {point.X, point.Y, point.Z, point.VX, point.VY, point.VZ};
@@ -302,6 +310,7 @@ KindEnd SinexRun::Run() {
 
   Transform(scan_.estimates, true);
   Transform(scan_.aprioris, false);
+  WriteSinexReport(context_.report, scan_);
   WarnOfWhatIsNotTransformedAsGiven();
 
   // Parameters of other types are copied as they stand.

@@ -257,6 +257,17 @@ void Report::WriteNote(std::string_view text) {
   EndLine();
 }
 
+void Report::WriteSection(std::string_view heading, const std::vector<std::string>& lines) {
+  if (!file_.IsOpen()) return;
+  EndLine();
+  line_ += heading;
+  EndLine();
+  for (const std::string& line : lines) {
+    line_ += line;
+    EndLine();
+  }
+}
+
 void Report::WriteOutsideHeading(InputKind kind) {
   if (!file_.IsOpen()) return;
   EndLine();

@@ -61,6 +61,8 @@ class Report {
                          bool toDevice = false, const Folder* folder = nullptr);
   // After the header: an empty line and `text` (Windows-1250, one line).
   void WriteNote(std::string_view text);
+  // An empty line, `heading` and each of `lines` (Windows-1250, one line each).
+  void WriteSection(std::string_view heading, const std::vector<std::string>& lines);
   void WriteOutsideHeading(InputKind kind);
   void WriteOutsidePosition(InputKind kind, const OutsideTexts& texts);
   void WriteOutsideVelocity(InputKind kind, const OutsideTexts& texts);

@@ -28,6 +28,9 @@ struct Parameter {
   std::uint64_t lineNumber = 0;
 };
 
+// Why a station solution is copied as it stands.
+enum class CopyReason : std::uint8_t { None, PositionOutside, VelocityOutside };
+
 // One block of parameters (ESTIMATE or APRIORI) with its station solutions.
 struct ParameterSet {
   std::vector<std::unique_ptr<Parameter>> parameters;  // by index from 0
@@ -42,7 +45,9 @@ struct ParameterSet {
   std::vector<double> sigmas;
   std::vector<SinexEpoch> epochs;
   std::vector<bool> transformed;  // by group
-  std::vector<Matrix6> jacobians;  // by group
+  std::vector<CopyReason> copiedBecause;  // by group: why one is not transformed
+  std::vector<bool> atRest;               // by group: at rest in ETRF2000, no velocities given
+  std::vector<Matrix6> jacobians;         // by group
 };
 
 // A fault of the file: its text and the line it was found in.

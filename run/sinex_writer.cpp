@@ -1,6 +1,8 @@
 #include "run/sinex_writer.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/text_encoding.h"
 
@@ -19,6 +21,34 @@ std::string SourceFrameName(const RunSettings& settings) {
   if (settings.direction == Direction::ItrsToEtrs) return std::string(ItrsName(settings.itrsRealization));
   return settings.etrsRealization == EtrsRealization::D96_17 ? "D96-17" : "D17";
 }
+
+namespace {
+
+// The station solutions copied as they stand (outside the domain), in FILE/COMMENT lines of
+// at most 80 characters: a file labelled with the target's frame says which are not in it.
+std::vector<std::string> CopiedSolutionLines(const ParameterSet& set) {
+  constexpr std::string_view kStart = " KORAVIN: not transformed, outside the domain:";
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t g = 0; g < set.groups.groups.size(); ++g) {
+    if (set.transformed[g]) continue;
+    const auto first = static_cast<std::size_t>(set.groups.groups[g].members[0]);
+    const std::string name = Name(set.parameters[first]->parsed);
+    if (line.empty()) line = kStart;
+    if (line.size() + 1 + name.size() + 1 > 80) {
+      lines.push_back(line);
+      line = kStart;
+    }
+    line += ' ' + name + ',';
+  }
+  if (!line.empty()) {
+    line.back() = '.';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
 
 Writer::Writer(RunContext& context, Scan& scan)
     : context_(context), settings_(context.session.settings), scan_(scan) {}
@@ -64,6 +94,9 @@ bool Writer::Write(LineReader& input) {
       if (*c == ',') *c = '.';
     }
     comment += std::string(", from 2016.75 to ") + epoch;
+  }
+  for (const std::string& copied : CopiedSolutionLines(scan_.estimates)) {
+    comment += "\r\n" + copied;
   }
   const std::string software = std::string(" SOFTWARE           KORAVIN ") + KORAVIN_VERSION;
 

@@ -358,6 +358,21 @@ TEST_F(SinexRun, OutsideStationsAndOtherParametersAreCopiedAndNamed) {
             std::string::npos);
   EXPECT_NE(report.find(Cp("Transformirane so bile 4 točke, pri čemer je bila 1 točka,")),
             std::string::npos);
+  // Each station solution with its epochs and what became of it; the matrix and its way.
+  EXPECT_NE(report.find(Cp("\r\nRešitve postaj (SOLUTION/ESTIMATE), REF_EPOCH pred -> po:\r\n"
+                           "  GSR1  A    1  15:001:00000 -> 16:275:36600  transformirana\r\n"
+                           "  GSR1  A    2  15:001:00000 -> 16:275:36600  transformirana\r\n"
+                           "  KOPE  A    1  15:001:00000 -> 15:001:00000  prepisana: zunaj "
+                           "definicijskega območja transformacije\r\n"
+                           "  MARI  A    1  15:001:00000 -> 16:275:36600  transformirana\r\n")),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("  SOLUTION/MATRIX_ESTIMATE L COVA: 13 x 13, "), std::string::npos);
+  // The output labelled D96-17 says which of its stations are not.
+  EXPECT_NE(out.find("\r\n KORAVIN: not transformed, outside the domain: KOPE  A    1.\r\n"
+                     "-FILE/COMMENT\r\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(SinexRun, BadFilesAreRefusedWithTheirFaultAndNoOutput) {
