@@ -162,6 +162,7 @@ SinexLineFault ParseSinexParameterLine(std::string_view line, SinexParameterLine
     const auto sigma = ParseSinexNumber(sigmaField);
     if (!sigma) return SinexLineFault::Number;
     parsed.sigma = *sigma;
+    parsed.hasSigma = true;
   }
   return SinexLineFault::None;
 }
@@ -175,6 +176,7 @@ void AppendSinexParameterLine(std::string& out, std::string_view line,
   out.append(line.substr(parsed.epochColumn + epochWidth,
                          parsed.valueColumn - parsed.epochColumn - epochWidth));
   AppendSinexNumber(out, value, kSinexValueDecimals);
+  if (!parsed.hasSigma) return;
   out += ' ';
   AppendSinexNumber(out, sigma, kSinexSigmaDecimals);
   // The sign column of a standard deviation is never used: E11.5 is "d.dddddE+XX".

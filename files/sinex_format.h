@@ -53,6 +53,7 @@ struct SinexParameterLine {
   std::string_view unit;    // 41-44, blanks trimmed
   double value = 0.0;       // 48-68
   double sigma = 0.0;       // 70-80 (0 where the line has none)
+  bool hasSigma = false;    // the line has a standard deviation (NORMAL_EQUATION_VECTOR none)
   std::size_t epochColumn = 27;  // from 0
   std::size_t valueColumn = 47;  // from 0: where the value field starts
 };
@@ -63,7 +64,7 @@ enum class SinexLineFault { None, Columns, Number, Epoch };
 SinexLineFault ParseSinexParameterLine(std::string_view line, SinexParameterLine& parsed);
 // The line written anew from `line` (as read): its columns before the epoch and between the
 // epoch and the value kept, the epoch, value and standard deviation written in the format's
-// widths.
+// widths (a line without a standard deviation gets none).
 void AppendSinexParameterLine(std::string& out, std::string_view line,
                               const SinexParameterLine& parsed, const SinexEpoch& refEpoch,
                               double value, double sigma);

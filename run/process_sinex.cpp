@@ -157,18 +157,25 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
       set.epochs[m] = written;
     }
   }
-  // The new standard deviations from the block's first matrix (or its own, without one).
-  const std::vector<Matrix6> jacobians = JacobiansOf(set);
+  // The new standard deviations keep the file's own relation to its matrix (a Bernese
+  // file's APRIORI ones are sqrt(diag / variance factor)): sigma' = sigma sqrt(C'_ii / C_ii),
+  // C from the block's first matrix, or diag(sigma^2) without one; so a constant factor
+  // survives and the way back restores each to its digits. The roots of the diagonal before
+  // and after come from the same computation, with J = I for the one before.
   const SinexMatrixCheck* check = set.matrices.empty() ? nullptr : set.matrices.front().get();
-  if (check != nullptr && check->Form().type == SinexMatrixType::Corr) {
-    // The standard deviations of a CORR matrix stand on its diagonal.
-    std::vector<double> sigmas = check->Diagonal();
-    NewSigmas(set.groups, jacobians, check, sigmas);
-    for (std::size_t i = 0; i < n; ++i) {
-      if (set.groups.groupOf[i] >= 0) set.sigmas[i] = sigmas[i];
-    }
-  } else {
-    NewSigmas(set.groups, jacobians, check, set.sigmas);
+  // A CORR matrix gives its standard deviations on its diagonal.
+  const bool corr = check != nullptr && check->Form().type == SinexMatrixType::Corr;
+  std::vector<double> before = corr ? check->Diagonal() : set.sigmas;
+  std::vector<double> after = before;
+  Matrix6 identity{};
+  for (int i = 0; i < 6; ++i) identity[i][i] = 1.0;
+  NewSigmas(set.groups, std::vector<Matrix6>(groupCount, identity), check, before);
+  NewSigmas(set.groups, JacobiansOf(set), check, after);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t g = set.groups.groupOf[i];
+    if (g < 0 || !set.transformed[static_cast<std::size_t>(g)]) continue;
+    // A parameter without a standard deviation of its own (none given, or 0) keeps it.
+    if (set.sigmas[i] > 0.0 && before[i] > 0.0) set.sigmas[i] *= after[i] / before[i];
   }
 }
 

@@ -128,6 +128,14 @@ TEST(SinexParameterLine, ReadsTheColumnsAndWritesTheLineAnew) {
                            -1.5, 2e-3);
   EXPECT_EQ(out,
             "     1 STAX   GSR1  A    2 2016:275:36600 m    2 -1.50000000000000E+00 2.00000E-03");
+
+  // A line without a standard deviation (a NORMAL_EQUATION_VECTOR's) is written without one.
+  const std::string withoutSigma = std::string(kEstimate).substr(0, 68);
+  ASSERT_EQ(ParseSinexParameterLine(withoutSigma, p), SinexLineFault::None);
+  EXPECT_FALSE(p.hasSigma);
+  out.clear();
+  AppendSinexParameterLine(out, withoutSigma, p, SinexEpoch{2016, 275, 36600, false}, 1.5, 0.0);
+  EXPECT_EQ(out, "     4 VELX   GSR1  A    1 16:275:36600 m/y  2  1.50000000000000E+00");
 }
 
 TEST(SinexParameterLine, NamesWhatIsWrong) {

@@ -48,6 +48,9 @@ struct Layout {
   bool apriori = false;
   bool matrix = true;          // false: no matrix block, the standard deviations alone
   bool oppositeLines = false;  // the lines in the triangle opposite to the header's
+  // The standard deviations written are this times those of the matrix, as a file whose
+  // matrix is scaled by a variance factor writes them (Bernese's APRIORI block).
+  double sigmaFactor = 1.0;
 };
 
 inline const char* TypeWord(SinexMatrixType type) {
@@ -185,7 +188,7 @@ inline Document MakeDocument(const Layout& layout) {
       AppendSinexNumber(numbers, values[doc.slot[i]] + offset * (doc.slot[i] < 3 ? 1.0 : 0.01),
                         kSinexValueDecimals);
       numbers += ' ';
-      AppendSinexNumber(numbers, sigma[i], kSinexSigmaDecimals);
+      AppendSinexNumber(numbers, sigma[i] * layout.sigmaFactor, kSinexSigmaDecimals);
       numbers.erase(numbers.size() - 12, 1);
       t += numbers + "\n";
     }

@@ -68,8 +68,8 @@ TEST(SinexChain, LinearPartEqualsTheDifferencedChainInEveryDirectionAndSource) {
 
 // One block of parameters (ESTIMATE or APRIORI) of an output against its input: each
 // station's values are the chain's, its epochs the output's, the matrix J C J^T (J^-T N J^-1
-// for INFO) and the standard deviations the square roots of that covariance's diagonal, or of
-// J diag(sigma^2) J^T where the block has no matrix.
+// for INFO), and the standard deviations keep their relation to the covariance's diagonal,
+// sigma' = sigma sqrt(C'_ii / C_ii), where the block has no matrix with C = diag(sigma^2).
 void ExpectBlockTransformed(const Layout& layout, const Document& doc, const Parsed& in,
                             const Parsed& out, const TransformRequest& request) {
   const std::size_t n = in.values.size();
@@ -142,9 +142,11 @@ void ExpectBlockTransformed(const Layout& layout, const Document& doc, const Par
     }
   }
   const bool info = layout.type == SinexMatrixType::Info && layout.matrix;
-  const Dense covariance = info ? Inverse(expected) : expected;
+  const Dense before = info ? Inverse(c) : c;
+  const Dense after = info ? Inverse(expected) : expected;
   for (std::size_t a = 0; a < n; ++a) {
-    EXPECT_NEAR(out.sigmas[a], std::sqrt(covariance[a][a]), 1e-5 * out.sigmas[a]) << a;
+    const double sigma = in.sigmas[a] * std::sqrt(after[a][a] / before[a][a]);
+    EXPECT_NEAR(out.sigmas[a], sigma, 1e-5 * out.sigmas[a]) << a;
   }
 }
 
@@ -171,6 +173,10 @@ TEST_F(SinexRun, MatrixEqualsJCJtWithJFromTheChainsPointRuns) {
       {false, false, cova, true, out, false, true, true},
       {true, true, cova, false, in, true, false},
       {false, true, cova, true, out, false, false},
+      // Standard deviations 1.59 times the matrix's: the factor survives.
+      {true, true, cova, false, in, true, true, false, 1.59},
+      {true, false, info, true, out, false, true, false, 1.59},
+      {false, true, corr, false, in, false, true, false, 1.59},
   };
   int number = 0;
   for (const Layout& layout : layouts) {
@@ -179,7 +185,8 @@ TEST_F(SinexRun, MatrixEqualsJCJtWithJFromTheChainsPointRuns) {
                  (layout.scattered ? " scattered" : " grouped") +
                  (layout.velocities ? " with velocities" : " without") +
                  (layout.apriori ? ", APRIORI" : "") + (layout.matrix ? "" : ", no matrix") +
-                 (layout.oppositeLines ? ", lines in the other triangle" : ""));
+                 (layout.oppositeLines ? ", lines in the other triangle" : "") +
+                 (layout.sigmaFactor != 1.0 ? ", sigmas scaled" : ""));
     host_ = testing::RecordingHost();
     const Document doc = MakeDocument(layout);
     Choose(name, doc.text, layout.direction, layout.velocities);
@@ -270,7 +277,9 @@ TEST_F(SinexRun, WayBackReturnsTheValuesAndTheMatrix) {
        {SinexMatrixType::Cova, SinexMatrixType::Corr, SinexMatrixType::Info}) {
     SCOPED_TRACE(TypeWord(type));
     host_ = testing::RecordingHost();
-    const Layout layout{true, true, type, false, Direction::ItrsToEtrs};
+    // A priori values beside the estimates, standard deviations scaled as a variance factor
+    // scales them: the way back restores each to its digits.
+    const Layout layout{true, true, type, false, Direction::ItrsToEtrs, true, true, false, 1.59};
     const Document doc = MakeDocument(layout);
     Choose("tja.snx", doc.text, Direction::ItrsToEtrs, true);
     ASSERT_EQ(Run(), RunOutcome::Completed);
@@ -283,18 +292,23 @@ TEST_F(SinexRun, WayBackReturnsTheValuesAndTheMatrix) {
     session_.time.hour = 0;
     ASSERT_EQ(Run(), RunOutcome::Completed);
 
-    const Parsed in = Parse(doc.text);
-    const Parsed back = Parse(ReadBytes(folder_.File("tja_D96-17_ITRF2020.SNX")));
-    ASSERT_EQ(back.values.size(), in.values.size());
-    for (std::size_t a = 0; a < in.values.size(); ++a) {
-      EXPECT_NEAR(back.values[a], in.values[a], a % 6 < 3 ? 1e-4 : 1e-5) << a;
-      EXPECT_EQ(back.epochs[a], "15:001:00000");
-    }
-    const Dense c = Covariance(in);
-    const Dense b = Covariance(back);
-    for (std::size_t i = 0; i < c.size(); ++i) {
-      for (std::size_t j = 0; j < c.size(); ++j) {
-        EXPECT_NEAR(b[i][j], c[i][j], 1e-9 * std::sqrt(c[i][i] * c[j][j])) << i << "," << j;
+    const std::string backText = ReadBytes(folder_.File("tja_D96-17_ITRF2020.SNX"));
+    for (const char* kind : {"ESTIMATE", "APRIORI"}) {
+      SCOPED_TRACE(kind);
+      const Parsed in = Parse(doc.text, kind);
+      const Parsed back = Parse(backText, kind);
+      ASSERT_EQ(back.values.size(), in.values.size());
+      for (std::size_t a = 0; a < in.values.size(); ++a) {
+        EXPECT_NEAR(back.values[a], in.values[a], a % 6 < 3 ? 1e-4 : 1e-5) << a;
+        EXPECT_EQ(back.epochs[a], "15:001:00000");
+        EXPECT_EQ(back.lines[a].substr(68), in.lines[a].substr(68)) << a;  // sigma's digits
+      }
+      const Dense c = Covariance(in);
+      const Dense b = Covariance(back);
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        for (std::size_t j = 0; j < c.size(); ++j) {
+          EXPECT_NEAR(b[i][j], c[i][j], 1e-9 * std::sqrt(c[i][i] * c[j][j])) << i << "," << j;
+        }
       }
     }
   }
