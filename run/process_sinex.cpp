@@ -171,6 +171,20 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
   for (int i = 0; i < 6; ++i) identity[i][i] = 1.0;
   NewSigmas(set.groups, std::vector<Matrix6>(groupCount, identity), check, before);
   NewSigmas(set.groups, JacobiansOf(set), check, after);
+  // Each station solution's own covariance before the run, for the report.
+  set.stationCovariances.assign(groupCount, Matrix6{});
+  for (std::size_t g = 0; g < groupCount; ++g) {
+    const SinexGroups::Group& group = set.groups.groups[g];
+    Matrix6& c = set.stationCovariances[g];
+    if (check != nullptr && check->Form().type != SinexMatrixType::Info) {
+      c = check->GroupBlock(g);
+    } else {
+      for (int a = 0; a < group.size; ++a) {
+        const double s = before[static_cast<std::size_t>(group.members[a])];
+        c[a][a] = s * s;
+      }
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const std::int32_t g = set.groups.groupOf[i];
     if (g < 0 || !set.transformed[static_cast<std::size_t>(g)]) continue;

@@ -48,6 +48,9 @@ struct ParameterSet {
   std::vector<CopyReason> copiedBecause;  // by group: why one is not transformed
   std::vector<bool> atRest;               // by group: at rest in ETRF2000, no velocities given
   std::vector<Matrix6> jacobians;         // by group
+  // By group: the covariance of the station solution's own parameters before the run (of
+  // its matrix, for INFO of the inverse; diag(sigma^2) without a matrix), slots x slots.
+  std::vector<Matrix6> stationCovariances;
 };
 
 // A fault of the file: its text and the line it was found in.
