@@ -210,7 +210,11 @@ bool LineReader::ReadLine(std::string_view& line) {
       if (at + 1 < end_ || eof_) {
         line = std::string_view(buffer_.data() + begin_, at - begin_);
         begin_ = at + 1;
-        if (begin_ < end_ && buffer_[begin_] == '\n') ++begin_;  // CR LF
+        lastLineEnd_ = LineEnd::Cr;
+        if (begin_ < end_ && buffer_[begin_] == '\n') {  // CR LF
+          ++begin_;
+          lastLineEnd_ = LineEnd::CrLf;
+        }
         if (lfFound_ && lfSearched_ < begin_) lfFound_ = false;
         if (!lfFound_) lfSearched_ = std::max(lfSearched_, begin_);
         break;
@@ -219,6 +223,7 @@ bool LineReader::ReadLine(std::string_view& line) {
     } else if (lfFound_) {
       line = std::string_view(buffer_.data() + begin_, lfSearched_ - begin_);
       begin_ = lfSearched_ + 1;
+      lastLineEnd_ = LineEnd::Lf;
       lfFound_ = false;
       lfSearched_ = begin_;
       break;
@@ -253,6 +258,7 @@ bool LineReader::ReadLine(std::string_view& line) {
       // The last line, without a line end; after a final line end it is the empty line.
       line = std::string_view(buffer_.data() + begin_, end_ - begin_);
       begin_ = end_;
+      lastLineEnd_ = LineEnd::None;
       finished_ = true;
       break;
     }

@@ -50,6 +50,9 @@ class LineReader {
   // True when a read failed (as opposed to reaching the end of the file), a line longer
   // than LongestLine() included.
   bool Failed() const { return failed_; }
+  // How the last line returned ended: CR LF, LF, a lone CR, or none (the file's last line).
+  enum class LineEnd { None, CrLf, Lf, Cr };
+  LineEnd LastLineEnd() const { return lastLineEnd_; }
   // True when the last line returned held a zero byte (its text ends before it); after a
   // line longer than LongestLine(), when that line's bytes held one.
   bool LineHadZeroByte() const { return lineHadZeroByte_; }
@@ -87,6 +90,7 @@ class LineReader {
   bool ownsFile_ = true;
   bool keepsRead_ = false;  // a stream before its first Rewind: nothing read is dropped
   bool lineHadZeroByte_ = false;
+  LineEnd lastLineEnd_ = LineEnd::None;
   bool lookAheadFull_ = false;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;

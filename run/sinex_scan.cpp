@@ -95,6 +95,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
     return Fault{};
   }
   scan.headerLine = std::string(line);
+  if (input.LastLineEnd() == LineReader::LineEnd::Lf) scan.lineEnd = "\n";
   scan.header = ParseSinexHeader(scan.headerLine);
   if (!scan.header) {
     return Fault{KORAVIN_TEXT("Prva vrstica ni glava SINEX (%=SNX 2.xx ...)."), 1};

@@ -37,6 +37,9 @@ struct PlannedBlock {
 // Everything the first reading learns.
 struct Scan {
   std::string headerLine;
+  // The line end the output is written with: the header line's, LF or CR LF (EPN and IGS
+  // files are LF, and a reader that compares "%ENDSNX" exactly fails on CR LF).
+  std::string lineEnd = "\r\n";
   std::optional<SinexHeader> header;
   std::vector<PlannedBlock> blocks;
   // Blocks copied as they stand though they may hold what the chain would change: the

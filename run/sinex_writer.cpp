@@ -48,6 +48,17 @@ std::vector<std::string> CopiedSolutionLines(const ParameterSet& set) {
   return lines;
 }
 
+// The matrix's lines, which come with CR LF, with the file's line end.
+void WithLineEnd(std::string& out, const std::string& eol) {
+  if (eol == "\r\n" || out.empty()) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
+    out[kept++] = out[i];
+  }
+  out.resize(kept);
+}
+
 }  // namespace
 
 Writer::Writer(RunContext& context, Scan& scan)
@@ -63,6 +74,7 @@ std::string Writer::ReplaceFrame(std::string_view line) const {
 }
 
 void Writer::WriteParameter(const ParameterSet& set, std::size_t index, std::string& out) {
+  const std::string& eol = scan_.lineEnd;
   const Parameter& p = *set.parameters[index];
   const std::int32_t g = set.groups.groupOf[index];
   if (g < 0 || !set.transformed[static_cast<std::size_t>(g)]) {
@@ -71,11 +83,12 @@ void Writer::WriteParameter(const ParameterSet& set, std::size_t index, std::str
     AppendSinexParameterLine(out, p.line, p.parsed, set.epochs[index], set.values[index],
                              set.sigmas[index]);
   }
-  out += "\r\n";
+  out += eol;
 }
 
 bool Writer::Write(LineReader& input) {
   OutputFile& output = context_.output;
+  const std::string& eol = scan_.lineEnd;
   std::string out;
   std::string_view line;
   const LocalDateTime& now = context_.now;
@@ -96,7 +109,7 @@ bool Writer::Write(LineReader& input) {
     comment += std::string(", from 2016.75 to ") + epoch;
   }
   for (const std::string& copied : CopiedSolutionLines(scan_.estimates)) {
-    comment += "\r\n" + copied;
+    comment += eol + copied;
   }
   const std::string software = std::string(" SOFTWARE           KORAVIN ") + KORAVIN_VERSION;
 
@@ -114,9 +127,9 @@ bool Writer::Write(LineReader& input) {
       first = false;
       if (line != scan_.headerLine) return false;
       out = ReplaceSinexCreation(line, *scan_.header, created);
-      out += "\r\n";
+      out += eol;
       if (!scan_.hasComment && !scan_.hasReference) {
-        out += "+FILE/COMMENT\r\n" + comment + "\r\n-FILE/COMMENT\r\n";
+        out += "+FILE/COMMENT" + eol + comment + eol + "-FILE/COMMENT" + eol;
       }
       output.Write(out);
       continue;
@@ -150,7 +163,7 @@ bool Writer::Write(LineReader& input) {
                                                                std::move(newSigmas));
       }
       out.append(line);
-      out += "\r\n";
+      out += eol;
       output.Write(out);
       continue;
     }
@@ -158,14 +171,15 @@ bool Writer::Write(LineReader& input) {
       if (scan_.blocks[nextBlock - 1].end != input.LineNumber()) return false;
       if (transformer) {
         transformer->Finish(out);
+        WithLineEnd(out, eol);
         transformer.reset();
       }
-      if (block == Block::Reference && !scan_.hasSoftware) out += software + "\r\n";
-      if (block == Block::Comment) out += comment + "\r\n";
+      if (block == Block::Reference && !scan_.hasSoftware) out += software + eol;
+      if (block == Block::Comment) out += comment + eol;
       out.append(line);
-      out += "\r\n";
+      out += eol;
       if (block == Block::Reference && !scan_.hasComment) {
-        out += "+FILE/COMMENT\r\n" + comment + "\r\n-FILE/COMMENT\r\n";
+        out += "+FILE/COMMENT" + eol + comment + eol + "-FILE/COMMENT" + eol;
       }
       block = Block::None;
       output.Write(out);
@@ -173,7 +187,7 @@ bool Writer::Write(LineReader& input) {
     }
     if (block == Block::None && line.substr(0, 7) == "%ENDSNX") {
       out.append(line);
-      out += "\r\n";
+      out += eol;
       output.Write(out);
       return nextBlock == scan_.blocks.size();  // what follows the end is no part of the file
     }
@@ -185,11 +199,11 @@ bool Writer::Write(LineReader& input) {
         } else {
           out += ReplaceFrame(line);
         }
-        out += "\r\n";
+        out += eol;
         break;
       case Block::Comment:
         out += ReplaceFrame(line);
-        out += "\r\n";
+        out += eol;
         break;
       case Block::Estimate:
       case Block::Apriori: {
@@ -207,11 +221,12 @@ bool Writer::Write(LineReader& input) {
             transformer->Add(parsed, out) != SinexMatrixFault::None) {
           return false;
         }
+        WithLineEnd(out, eol);
         break;
       }
       default:
         out.append(line);
-        out += "\r\n";
+        out += eol;
         break;
     }
     output.Write(out);

@@ -181,5 +181,30 @@ TEST_F(SinexBlocks, AprioriStationOutsideTheDomainIsCopiedWhileItsEstimateIsTran
       << report;
 }
 
+TEST_F(SinexBlocks, OutputKeepsTheInputsLineEnds) {
+  const Document doc = MakeDocument({true, true, SinexMatrixType::Cova, false,
+                                     Direction::ItrsToEtrs, true});
+  for (const bool crlf : {false, true}) {
+    SCOPED_TRACE(crlf ? "CR LF" : "LF");
+    host_ = testing::RecordingHost();
+    Choose("konci.snx", crlf ? ReplaceAll(doc.text, "\n", "\r\n") : doc.text,
+           Direction::ItrsToEtrs, true);
+    ASSERT_EQ(Run(), RunOutcome::Completed);
+    const std::string out = ReadBytes(folder_.File("konci_D96-17.SNX"));
+    std::size_t lines = 0;
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
+      ++lines;
+      EXPECT_EQ(at > 0 && out[at - 1] == '\r', crlf) << at;
+    }
+    EXPECT_GT(lines, 100u);
+    EXPECT_EQ(out.find('\r') == std::string::npos, !crlf);
+    EXPECT_EQ(out.substr(out.size() - (crlf ? 9 : 8)), crlf ? "%ENDSNX\r\n" : "%ENDSNX\n");
+    // The report is the program's own text: CR LF whatever the input.
+    const std::string report = ReadBytes(folder_.File("konci_D96-17.rep"));
+    EXPECT_EQ(report.find("\r\n") != std::string::npos && report.find("\n\n") == std::string::npos,
+              true);
+  }
+}
+
 }  // namespace
 }  // namespace koravin

@@ -350,7 +350,7 @@ TEST_F(SinexRun, OutsideStationsAndOtherParametersAreCopiedAndNamed) {
       EXPECT_NE(std::find(outLines.begin(), outLines.end(), line), outLines.end()) << line;
     }
   }
-  EXPECT_NE(out.find(" REFERENCE FRAME    D96-17\r\n"), std::string::npos);
+  EXPECT_NE(out.find(" REFERENCE FRAME    D96-17\n"), std::string::npos);  // LF as read
   const Parsed in = Parse(text);
   const Parsed result = Parse(out);
   for (std::size_t i = 6; i < 9; ++i) {  // KOPE's rows keep their values
@@ -383,8 +383,8 @@ TEST_F(SinexRun, OutsideStationsAndOtherParametersAreCopiedAndNamed) {
       << report;
   EXPECT_NE(report.find("  SOLUTION/MATRIX_ESTIMATE L COVA: 13 x 13, "), std::string::npos);
   // The output labelled D96-17 says which of its stations are not.
-  EXPECT_NE(out.find("\r\n KORAVIN: not transformed, outside the domain: KOPE  A    1.\r\n"
-                     "-FILE/COMMENT\r\n"),
+  EXPECT_NE(out.find("\n KORAVIN: not transformed, outside the domain: KOPE  A    1.\n"
+                     "-FILE/COMMENT\n"),
             std::string::npos)
       << out;
 }
