@@ -146,14 +146,12 @@ std::size_t TransformInForms(const Chain& chain, TransformRequest request,
                              std::size_t first, std::size_t count) {
   std::size_t transformed = 0;
   for (std::size_t i = first; i < first + count; ++i) {
-    if (!epochs.empty()) {
-      if (!IsEpochInCalendar(epochs[i])) {
-        Copy(in, out, velocities, i);
-        if (!results.empty()) results[i] = PointResult::EpochOutside;
-        continue;
-      }
-      request.epoch = epochs[i];
+    if (!epochs.empty() && !IsEpochInCalendar(epochs[i])) {
+      Copy(in, out, velocities, i);
+      if (!results.empty()) results[i] = PointResult::EpochOutside;
+      continue;
     }
+    if (!epochs.empty()) request.epoch = epochs[i];
     PointState point{in.x[i], in.y[i], in.z[i], 0.0, 0.0, 0.0};
     if (velocities) {
       point.VX = in.vx[i];
