@@ -125,49 +125,43 @@ std::size_t Convert(const Chain& chain, const ConstPoints& in, const Points& out
   return converted;
 }
 
-// A point's values copied from `in` to `out` as they are.
-void Copy(const ConstPoints& in, const Points& out, bool velocities, std::size_t i) {
-  out.x[i] = in.x[i];
-  out.y[i] = in.y[i];
-  out.z[i] = in.z[i];
+// Point i of `in`, its velocities zero when there are none.
+PointState PointAt(const ConstPoints& in, bool velocities, std::size_t i) {
+  if (!velocities) return {in.x[i], in.y[i], in.z[i], 0.0, 0.0, 0.0};
+  return {in.x[i], in.y[i], in.z[i], in.vx[i], in.vy[i], in.vz[i]};
+}
+
+// `point` written as point i of `out`.
+void WritePoint(const Points& out, bool velocities, std::size_t i, const PointState& point) {
+  out.x[i] = point.X;
+  out.y[i] = point.Y;
+  out.z[i] = point.Z;
   if (velocities) {
-    out.vx[i] = in.vx[i];
-    out.vy[i] = in.vy[i];
-    out.vz[i] = in.vz[i];
+    out.vx[i] = point.VX;
+    out.vy[i] = point.VY;
+    out.vz[i] = point.VZ;
   }
 }
 
 // The run's rule for each point in the forms of the chain (one of them not geocentric),
 // points first .. first + count - 1; `request` holds the transformer's epoch, `epochs`
-// each point's own when not empty.
+// each point's own when not empty. A point not transformed is written as it is.
 std::size_t TransformInForms(const Chain& chain, TransformRequest request,
                              const ConstPoints& in, const Points& out, bool velocities,
                              std::span<const double> epochs, std::span<PointResult> results,
                              std::size_t first, std::size_t count) {
   std::size_t transformed = 0;
   for (std::size_t i = first; i < first + count; ++i) {
+    PointState point = PointAt(in, velocities, i);
     if (!epochs.empty() && !IsEpochInCalendar(epochs[i])) {
-      Copy(in, out, velocities, i);
+      WritePoint(out, velocities, i, point);
       if (!results.empty()) results[i] = PointResult::EpochOutside;
       continue;
     }
     if (!epochs.empty()) request.epoch = epochs[i];
-    PointState point{in.x[i], in.y[i], in.z[i], 0.0, 0.0, 0.0};
-    if (velocities) {
-      point.VX = in.vx[i];
-      point.VY = in.vy[i];
-      point.VZ = in.vz[i];
-    }
     const PointChecks checks = TransformPointInForms(request, chain.inputForm, chain.outputForm,
                                                      velocities, point);
-    out.x[i] = point.X;
-    out.y[i] = point.Y;
-    out.z[i] = point.Z;
-    if (velocities) {
-      out.vx[i] = point.VX;
-      out.vy[i] = point.VY;
-      out.vz[i] = point.VZ;
-    }
+    WritePoint(out, velocities, i, point);
     if (checks.Passed()) ++transformed;
     if (!results.empty()) {
       results[i] = ResultOf(checks.positionInside, checks.velocityPlausible);
