@@ -283,7 +283,7 @@ def test_ctrl_c_ends_a_transformation_between_blocks():
     # Fault: the signal heard only once every point is transformed (seconds later for
     # millions of points). The points in place show how far the transformation came.
     t = koravin.Transformer("ITRF2014", "D96-17", epoch=2021.5, etrs_coordinates="tm")
-    n = 4 * 65536
+    n = 16 * 65536  # the signal comes long before the last block, however busy the machine
     x, y, z = np.full(n, 4292612.9106), np.full(n, 1113638.8614), np.full(n, 4569213.5490)
     interrupt(lambda: t.transform(x, y, z, inplace=True), lambda: x[0] != 4292612.9106)
     assert x[-1] == 4292612.9106

@@ -127,7 +127,7 @@ def test_the_gil_is_released_while_a_file_runs(tmp_path):
 
 def test_ctrl_c_ends_a_file_run_and_puts_nothing_in_place(tmp_path):
     # Fault: the signal heard only once the run has ended, its outputs put in place.
-    source = big_file(tmp_path, 400_000)
+    source = big_file(tmp_path, 1_000_000)
     folder = tmp_path / "out"
     folder.mkdir()
     interrupt(lambda: koravin.transform_file(source, date="2021-07-01", output_dir=folder),
