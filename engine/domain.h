@@ -59,6 +59,18 @@ void MarkInDomain(std::size_t n, const double* x, const double* y, const double*
                   std::uint8_t* outside);
 // Each of VX, VY, VZ within [-1, 1] m/yr.
 bool IsVelocityPlausible(const PointState& point);
+
+// The epochs of determination (decimal years) a chain is given: those of the times the
+// calendar accepts, from 15 October 1582 00:00:00 UTC, the first day of the Gregorian
+// calendar (day 288 of a common year, so 1582 + 287/365 as the epoch is computed), to the
+// end of the year 9999. Beyond them a number is no time of determination (a Unix time, an
+// MJD), and the chain's propagation gives positions far off or not finite.
+inline constexpr double kFirstEpoch = 1582.0 + 287.0 / 365.0;
+inline constexpr double kEpochEnd = 10000.0;  // the first epoch after them
+// kFirstEpoch <= epoch < kEpochEnd; false for NaN.
+constexpr bool IsEpochInCalendar(double epoch) {
+  return epoch >= kFirstEpoch && epoch < kEpochEnd;
+}
 // IsVelocityPlausible for n points given as arrays of VX, VY and VZ: adds 2 to flags[i]
 // (a bit set) for a point whose velocity is implausible.
 void MarkVelocitiesImplausible(std::size_t n, const double* vx, const double* vy,

@@ -179,6 +179,7 @@ namespace {
 // compiler keeps the factors in registers and works on two points at once. No operation is
 // reordered: every point's bits are those of D17ToItrs and ItrsToD17.
 constexpr std::size_t kBlock = 256;
+constexpr std::uint8_t kEpochOutsideCode = 4;
 struct Block {
   double x[kBlock], y[kBlock], z[kBlock], vx[kBlock], vy[kBlock], vz[kBlock];
 
@@ -270,6 +271,11 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
     MarkInDomain(count, in.x + first, in.y + first, in.z + first, code);
     if (velocities) {
       MarkVelocitiesImplausible(count, in.vx + first, in.vy + first, in.vz + first, code);
+    }
+    if (epochs != nullptr) {
+      for (std::size_t j = 0; j < count; ++j) {
+        if (!IsEpochInCalendar(epochs[first + j])) code[j] = kEpochOutsideCode;
+      }
     }
     const bool useVelocities = velocities && (fromFile || !toItrs);
     const BlockInput points{in.x + first,

@@ -57,8 +57,10 @@ struct MutablePointColumns {
 // the chain's factors looked up once for all: bit for bit the results of the point-by-point
 // rule. Point i is read from `in` and written to `out` (which may be the same arrays), its
 // epoch epochs[i] when `epochs` is not null, else request.epoch; a point not transformed is
-// copied as it is. codes[i], when `codes` is not null, gets 0, or 1 for a position outside
-// the domain plus 2 for an implausible velocity. Returns the count transformed.
+// copied as it is, and so is a point whose own epoch is outside the calendar
+// (IsEpochInCalendar; the request's epoch must be inside). codes[i], when `codes` is not
+// null, gets 0, or 1 for a position outside the domain plus 2 for an implausible velocity,
+// or 4 alone for an epoch outside the calendar. Returns the count transformed.
 std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
                                       MutablePointColumns out, const double* epochs,
                                       std::uint8_t* codes);

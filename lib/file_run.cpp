@@ -13,10 +13,12 @@ namespace koravin {
 
 namespace {
 
-// A host that keeps every message; the status field and the file field show nothing.
+// A host that keeps every message; the status field and the file field show nothing. The
+// run is interrupted once `stop` says so, and stays interrupted.
 class RecordingHost : public Host {
  public:
-  explicit RecordingHost(std::vector<RunMessage>& messages) : messages_(messages) {}
+  RecordingHost(std::vector<RunMessage>& messages, const StopRequest& stop)
+      : messages_(messages), stop_(stop) {}
 
   void ShowMessage(std::string_view caption, std::string_view text, MessageIcon icon) override {
     // As the command line prints it: the caption without its leading blank, the text
@@ -34,10 +36,23 @@ class RecordingHost : public Host {
   void ShowStatus(std::string_view) override {}
   void ShowFileName(std::string_view) override {}
   LocalDateTime Now() override { return LocalClockNow(); }
+  bool Interrupted() override {
+    if (!stopped_ && stop_) stopped_ = stop_();
+    return stopped_;
+  }
 
  private:
   std::vector<RunMessage>& messages_;
+  const StopRequest& stop_;
+  bool stopped_ = false;
 };
+
+// A NUL cuts a path short at the system call: the run would read or write another file.
+void CheckNoNul(const std::string& path, const char* what) {
+  if (path.find('\0') != std::string::npos) {
+    throw Error(std::string(what) + " has a NUL character in it, which no file name can hold");
+  }
+}
 
 RunStatus StatusOf(RunOutcome outcome) {
   switch (outcome) {
@@ -52,6 +67,8 @@ RunStatus StatusOf(RunOutcome outcome) {
 }  // namespace
 
 FileRunResult RunFile(const std::string& path, const FileRunOptions& options) {
+  CheckNoNul(path, "the path");
+  CheckNoNul(options.outputFolder, "the output folder");
   Session session;
   ApplyStartDefaults(session, LocalClockNow());
   RunSettings& settings = session.settings;
@@ -82,7 +99,7 @@ FileRunResult RunFile(const std::string& path, const FileRunOptions& options) {
   }
 
   FileRunResult result;
-  RecordingHost host(result.messages);
+  RecordingHost host(result.messages, options.stop);
   if (!CommonSettingsAccepted(session, host)) {
     result.status = RunStatus::Refused;
     return result;

@@ -1,5 +1,7 @@
 // The public API over the engine: the frames, forms and epochs of the library's types
 // turned into the engine's request, and the run's rule for each point.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -31,6 +33,31 @@ void CheckFinite(std::span<const double> values, const char* name) {
       throw Error(std::string(name) + "[" + Count(i) + "] is not a finite number");
     }
   }
+}
+
+// The shortest text that reads back as `value` ("1e+300", "60000.5").
+std::string Number(double value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+// Points in blocks of kStopBlock, `stop` asked between two: work(first, count) does the
+// points first .. first + count - 1 and returns how many it transformed.
+constexpr std::size_t kStopBlock = 65536;
+
+template <class Work>
+std::size_t InBlocks(std::size_t n, const StopRequest& stop, Work work) {
+  std::size_t transformed = 0;
+  for (std::size_t first = 0; first < n; first += kStopBlock) {
+    if (first > 0 && stop && stop()) break;
+    transformed += work(first, std::min(kStopBlock, n - first));
+  }
+  return transformed;
+}
+
+PointResult ResultOf(bool positionInside, bool velocityPlausible) {
+  return static_cast<PointResult>((positionInside ? 0 : 1) | (velocityPlausible ? 0 : 2));
 }
 
 bool HasVelocities(std::span<const double> vx, std::span<const double> vy,
@@ -72,11 +99,13 @@ Chain ChainOf(const TransformerOptions& options) {
 }
 
 // ETRS89 on both sides, point by point as a run converts them: the position converted (or
-// kept, with the reason), the velocities tested and kept as they are.
+// kept, with the reason), the velocities tested and kept as they are; points first ..
+// first + count - 1.
 std::size_t Convert(const Chain& chain, const ConstPoints& in, const Points& out,
-                    bool velocities, std::span<PointResult> results) {
+                    bool velocities, std::span<PointResult> results, std::size_t first,
+                    std::size_t count) {
   std::size_t converted = 0;
-  for (std::size_t i = 0; i < in.x.size(); ++i) {
+  for (std::size_t i = first; i < first + count; ++i) {
     FormNumbers numbers{in.x[i], in.y[i], in.z[i]};
     const bool inside = ConvertEtrsPosition(chain.from, chain.to, numbers) == PointFault::None;
     bool plausible = true;
@@ -91,11 +120,54 @@ std::size_t Convert(const Chain& chain, const ConstPoints& in, const Points& out
     out.y[i] = numbers[1];
     out.z[i] = numbers[2];
     if (inside && plausible) ++converted;
-    if (!results.empty()) {
-      results[i] = static_cast<PointResult>((inside ? 0 : 1) | (plausible ? 0 : 2));
-    }
+    if (!results.empty()) results[i] = ResultOf(inside, plausible);
   }
   return converted;
+}
+
+// Point i of `in`, its velocities zero when there are none.
+PointState PointAt(const ConstPoints& in, bool velocities, std::size_t i) {
+  if (!velocities) return {in.x[i], in.y[i], in.z[i], 0.0, 0.0, 0.0};
+  return {in.x[i], in.y[i], in.z[i], in.vx[i], in.vy[i], in.vz[i]};
+}
+
+// `point` written as point i of `out`.
+void WritePoint(const Points& out, bool velocities, std::size_t i, const PointState& point) {
+  out.x[i] = point.X;
+  out.y[i] = point.Y;
+  out.z[i] = point.Z;
+  if (velocities) {
+    out.vx[i] = point.VX;
+    out.vy[i] = point.VY;
+    out.vz[i] = point.VZ;
+  }
+}
+
+// The run's rule for each point in the forms of the chain (one of them not geocentric),
+// points first .. first + count - 1; `request` holds the transformer's epoch, `epochs`
+// each point's own when not empty. A point not transformed is written as it is.
+std::size_t TransformInForms(const Chain& chain, TransformRequest request,
+                             const ConstPoints& in, const Points& out, bool velocities,
+                             std::span<const double> epochs, std::span<PointResult> results,
+                             std::size_t first, std::size_t count) {
+  std::size_t transformed = 0;
+  for (std::size_t i = first; i < first + count; ++i) {
+    PointState point = PointAt(in, velocities, i);
+    if (!epochs.empty() && !IsEpochInCalendar(epochs[i])) {
+      WritePoint(out, velocities, i, point);
+      if (!results.empty()) results[i] = PointResult::EpochOutside;
+      continue;
+    }
+    if (!epochs.empty()) request.epoch = epochs[i];
+    const PointChecks checks = TransformPointInForms(request, chain.inputForm, chain.outputForm,
+                                                     velocities, point);
+    WritePoint(out, velocities, i, point);
+    if (checks.Passed()) ++transformed;
+    if (!results.empty()) {
+      results[i] = ResultOf(checks.positionInside, checks.velocityPlausible);
+    }
+  }
+  return transformed;
 }
 
 }  // namespace
@@ -115,25 +187,36 @@ double EpochOf(const UtcTime& time) {
   return determination.epoch;
 }
 
+double CheckEpoch(double epoch) {
+  if (!std::isfinite(epoch)) throw Error("the epoch is not a finite number");
+  if (!IsEpochInCalendar(epoch)) {
+    throw Error("the epoch " + Number(epoch) +
+                " is no decimal year of determination: epochs run from " +
+                Number(kFirstEpoch) + " (1582-10-15, the first day of the Gregorian calendar) "
+                "to the end of 9999");
+  }
+  return epoch;
+}
+
 Transformer::Transformer(const TransformerOptions& options) : options_(options) {
   const Chain chain = ChainOf(options_);  // checks the frames and the forms
   if (chain.conversion && options_.epoch) {
     throw Error("no epoch with ETRS89 on both sides: no step of the conversion depends on time");
   }
-  if (options_.epoch && !std::isfinite(*options_.epoch)) {
-    throw Error("the epoch is not a finite number");
-  }
+  if (options_.epoch) CheckEpoch(*options_.epoch);
 }
 
 std::size_t Transformer::Transform(const Points& points, std::span<const double> epochs,
-                                   std::span<PointResult> results) const {
+                                   std::span<PointResult> results,
+                                   const StopRequest& stop) const {
   const ConstPoints in{points.x, points.y, points.z, points.vx, points.vy, points.vz};
-  return Transform(in, points, epochs, results);
+  return Transform(in, points, epochs, results, stop);
 }
 
 std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
                                    std::span<const double> epochs,
-                                   std::span<PointResult> results) const {
+                                   std::span<PointResult> results,
+                                   const StopRequest& stop) const {
   // Every check before the first write: an Error leaves the arrays as they were.
   const std::size_t n = in.x.size();
   CheckLength(in.y.size(), n, "y", false);
@@ -173,48 +256,33 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
   CheckFinite(in.vz, "vz");
   CheckFinite(epochs, "epochs");
 
-  if (chain.conversion) return Convert(chain, in, out, velocities, results);
+  if (chain.conversion) {
+    return InBlocks(n, stop, [&](std::size_t first, std::size_t count) {
+      return Convert(chain, in, out, velocities, results, first, count);
+    });
+  }
   TransformRequest& request = chain.request;
   request.velocitySource = velocities ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
   if (options_.epoch) request.epoch = *options_.epoch;
-  if (chain.inputForm.IsGeocentric() && chain.outputForm.IsGeocentric()) {
-    // The common case, with the chain's factors taken once for all points.
-    const PointColumns from{in.x.data(),  in.y.data(),  in.z.data(),
-                            in.vx.data(), in.vy.data(), in.vz.data()};
-    const MutablePointColumns to{out.x.data(),  out.y.data(),  out.z.data(),
-                                 out.vx.data(), out.vy.data(), out.vz.data()};
-    return TransformGeocentricPoints(request, n, velocities ? from : PointColumns{from.x, from.y, from.z},
-                                     velocities ? to : MutablePointColumns{to.x, to.y, to.z},
-                                     epochs.empty() ? nullptr : epochs.data(),
-                                     results.empty() ? nullptr
-                                                     : reinterpret_cast<std::uint8_t*>(results.data()));
+  if (!chain.inputForm.IsGeocentric() || !chain.outputForm.IsGeocentric()) {
+    return InBlocks(n, stop, [&](std::size_t first, std::size_t count) {
+      return TransformInForms(chain, request, in, out, velocities, epochs, results, first,
+                              count);
+    });
   }
-  std::size_t transformed = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    PointState point{in.x[i], in.y[i], in.z[i], 0.0, 0.0, 0.0};
-    if (velocities) {
-      point.VX = in.vx[i];
-      point.VY = in.vy[i];
-      point.VZ = in.vz[i];
-    }
-    if (!epochs.empty()) request.epoch = epochs[i];
-    const PointChecks checks = TransformPointInForms(request, chain.inputForm, chain.outputForm,
-                                                     velocities, point);
-    out.x[i] = point.X;
-    out.y[i] = point.Y;
-    out.z[i] = point.Z;
-    if (velocities) {
-      out.vx[i] = point.VX;
-      out.vy[i] = point.VY;
-      out.vz[i] = point.VZ;
-    }
-    if (checks.Passed()) ++transformed;
-    if (!results.empty()) {
-      results[i] = static_cast<PointResult>((checks.positionInside ? 0 : 1) |
-                                            (checks.velocityPlausible ? 0 : 2));
-    }
-  }
-  return transformed;
+  // The common case, with the chain's factors taken once for each block.
+  return InBlocks(n, stop, [&](std::size_t first, std::size_t count) {
+    const auto at = [first](std::span<const double> values) {
+      return values.empty() ? nullptr : values.data() + first;
+    };
+    const auto to = [first](std::span<double> values) {
+      return values.empty() ? nullptr : values.data() + first;
+    };
+    return TransformGeocentricPoints(
+        request, count, {at(in.x), at(in.y), at(in.z), at(in.vx), at(in.vy), at(in.vz)},
+        {to(out.x), to(out.y), to(out.z), to(out.vx), to(out.vy), to(out.vz)}, at(epochs),
+        results.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(results.data() + first));
+  });
 }
 
 }  // namespace koravin

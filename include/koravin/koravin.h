@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -66,6 +67,17 @@ struct UtcTime {
 // (each day 1/365 or 1/366 of its year). Throws Error for a date or time that does not exist.
 double EpochOf(const UtcTime& time);
 
+// `epoch` itself when it is an epoch of determination: a decimal year of a time the command
+// line accepts, from 15 October 1582 00:00:00 UTC (1582.786301369863, EpochOf of that time)
+// to the end of the year 9999 (below 10000). Throws Error for any other number: a Unix
+// time, an MJD, a year before the Gregorian calendar, NaN.
+double CheckEpoch(double epoch);
+
+// Asked between blocks of work (Transform: every 65536 points; RunFile: every line, and
+// while the run waits for another in the same folder), on the thread that does the work:
+// true ends it early (a Ctrl-C heard, a cancel button pressed).
+using StopRequest = std::function<bool()>;
+
 // What became of one point.
 enum class PointResult : std::uint8_t {
   Transformed = 0,
@@ -74,6 +86,8 @@ enum class PointResult : std::uint8_t {
                         // beyond 3.5 deg of 15 deg E, SVS2010 outside the quasi-geoid's grid)
   VelocityOutside = 2,  // a velocity component beyond 1 m/yr
   BothOutside = 3,
+  EpochOutside = 4,  // its own epoch is no epoch of determination (see CheckEpoch); its
+                     // position and velocity are then not looked at
 };
 
 // The coordinates of n points as parallel arrays: x, y, z in the source or target frame's
@@ -120,7 +134,7 @@ class Transformer {
  public:
   // Throws Error for two ITRS realizations, a form or height that the realization does not
   // have, a form named twice, two ETRS89 sides alike in realization and form, an epoch
-  // that is not a finite number or an epoch for ETRS89 on both sides.
+  // that CheckEpoch refuses or an epoch for ETRS89 on both sides.
   explicit Transformer(const TransformerOptions& options);
 
   const TransformerOptions& Options() const { return options_; }
@@ -129,20 +143,26 @@ class Transformer {
   // the velocities are transformed with the positions (as a file's velocities), and a
   // point whose velocity is implausible is not transformed; without them the points are at
   // rest in ETRF2000 (zero velocities there). `epochs`, when not empty, gives each point
-  // its own epoch (a decimal year) instead of the transformer's. `results`, when not empty,
-  // receives what became of each point. A point not transformed keeps its values.
+  // its own epoch (a decimal year) instead of the transformer's; a point whose epoch
+  // CheckEpoch refuses is not transformed (PointResult::EpochOutside). `results`, when not
+  // empty, receives what became of each point. A point not transformed keeps its values.
   // Throws Error, leaving everything as it was, when the spans differ in length, only some
-  // velocities are given, a number is not finite or there is no epoch (none is needed,
-  // and none may be given, with ETRS89 on both sides).
+  // velocities are given, a number (an epoch too) is not finite or there is no epoch (none
+  // is needed, and none may be given, with ETRS89 on both sides).
+  // `stop`, when given, is asked between blocks of 65536 points; when it says true,
+  // Transform returns at once with the count of the blocks done: the points after them are
+  // neither transformed nor written, nor are their results.
   std::size_t Transform(const Points& points, std::span<const double> epochs = {},
-                        std::span<PointResult> results = {}) const;
+                        std::span<PointResult> results = {},
+                        const StopRequest& stop = {}) const;
 
   // The same from `in` into `out` (each span as long as in's), which may be the same
   // arrays; `out` has velocities exactly when `in` has them. A point not transformed is
   // copied as it is.
   std::size_t Transform(const ConstPoints& in, const Points& out,
                         std::span<const double> epochs = {},
-                        std::span<PointResult> results = {}) const;
+                        std::span<PointResult> results = {},
+                        const StopRequest& stop = {}) const;
 
  private:
   TransformerOptions options_;
@@ -163,6 +183,8 @@ struct FileRunOptions {
   SideForm to;
   // An existing folder for the output and the report; empty: beside the input.
   std::string outputFolder;
+  // Asked once per line and while the run waits: true ends the run as interrupted.
+  StopRequest stop;
 };
 
 enum class RunStatus {
@@ -170,7 +192,7 @@ enum class RunStatus {
                 // warnings)
   Refused,      // settings, a missing or unsuitable input: nothing written
   Failed,       // stopped after writing began: the previous outputs are as they were
-  Interrupted,  // never from RunFile
+  Interrupted,  // `stop` said true: nothing put in place, the previous outputs as they were
 };
 
 enum class MessageKind { Error, Warning, Notice };
@@ -197,9 +219,10 @@ struct FileRunResult {
 
 // Runs the file at `path` (.csv, .txt, .prn, .xyz, .asc or .crd) exactly as
 // `koravin-cli` does with the same choices: the same checks, output file and report, the
-// same messages, here returned instead of printed. Throws Error only for options it cannot
-// use (frames of the same kind, a height without a form); a run that is refused or fails
-// says so in its status and messages.
+// same messages, here returned instead of printed. Paths are UTF-8 (on POSIX any bytes, as
+// the system takes them). Throws Error only for options it cannot use (frames of the same
+// kind, a height without a form, a path or folder with a NUL character in it, a folder that
+// does not exist); a run that is refused or fails says so in its status and messages.
 FileRunResult RunFile(const std::string& path, const FileRunOptions& options);
 
 }  // namespace koravin

@@ -74,14 +74,22 @@ def epoch_of(when: Union[float, int, str, _datetime.date, _datetime.datetime]) -
     ISO text (``2024-03-01``, ``2024-03-01T12:00:00``, ``...Z``). The epoch is computed as
     the command line computes it from ``--date`` and ``--time``: each day is 1/365 or 1/366
     of its year. Fractions of a second are added to the whole seconds' epoch.
+
+    Epochs run from 15 October 1582 00:00:00 (1582.786301369863), the first day of the
+    Gregorian calendar, to the end of 9999, as the command line's dates; Error is raised for
+    a decimal year outside them (a Unix time, an MJD, a year before the calendar).
     """
     if isinstance(when, bool):
         raise Error("an epoch is a decimal year, a datetime or an ISO text, not a bool")
     if isinstance(when, (int, float, _np.floating, _np.integer)):
-        epoch = float(when)
+        try:
+            epoch = float(when)
+        except OverflowError:  # an int beyond every float
+            raise Error(f"the epoch, an integer of {len(str(abs(when)))} digits, is no decimal "
+                        f"year of determination") from None
         if not _np.isfinite(epoch):
             raise Error(f"the epoch {epoch} is not a finite number")
-        return epoch
+        return _koravin.check_epoch(epoch)
     if isinstance(when, str):
         when = _parse_iso(when)
     if not isinstance(when, (_datetime.date, _datetime.datetime)):
@@ -209,13 +217,17 @@ class Transformer:
         at rest in ETRF2000.
 
         ``epoch`` overrides the transformer's: one epoch (as in ``Transformer``) or an array
-        of decimal years, one per point.
+        of decimal years, one per point; a point whose epoch lies outside the calendar (see
+        ``epoch_of``) is not transformed.
 
         With ``inplace=True`` the arrays given, float64 and C-contiguous, receive the results
-        and are returned. A point outside the domain (or with no value in the ETRS89 form)
-        becomes NaN in every result; with ``errcheck=True`` Error is raised instead (the
-        arrays of ``inplace=True`` then hold the transformed points and the others as they
-        were). The computation runs with the GIL released.
+        and are returned. A point outside the domain (or with no value in the ETRS89 form,
+        or with its epoch outside the calendar) becomes NaN in every result; with
+        ``errcheck=True`` Error is raised instead (the arrays of ``inplace=True`` then hold
+        the transformed points and the others as they were). The computation runs with the
+        GIL released; Ctrl-C raises KeyboardInterrupt within a moment (the arrays of
+        ``inplace=True`` then hold the points transformed so far and the others as they
+        were).
         """
         arrays = [_numbers(x, "x"), _numbers(y, "y"), _numbers(z, "z")]
         given = [v is not None for v in (vx, vy, vz)]
@@ -266,7 +278,8 @@ class Transformer:
             outside = codes != 0
             if errcheck:
                 first = int(_np.flatnonzero(outside)[0])
-                why = "velocity beyond 1 m/yr" if codes[first] == 2 else "position outside the domain"
+                why = {2: "velocity beyond 1 m/yr", 4: "epoch outside the calendar"}.get(
+                    int(codes[first]), "position outside the domain")
                 raise Error(f"{int(outside.sum())} of {outside.size} points were not transformed; "
                             f"the first at index {first} ({why})")
             for array in flat:
@@ -290,12 +303,23 @@ class FileRun(NamedTuple):
     omitted: int = 0
 
 
-def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17",
-                   target: str = "ITRF2014", *, date: Any = None, velocities: str = "zero",
+def _path_bytes(path: Any, name: str) -> bytes:
+    """A path as the system's bytes (``os.fsencode``); Error for a text that has none."""
+    try:
+        return _os.fsencode(path)
+    except UnicodeEncodeError as error:
+        raise Error(f"{name} {path!r} is no file name of this system: {error}") from None
+
+
+_PathLike = Union[str, bytes, "_os.PathLike[str]", "_os.PathLike[bytes]"]
+
+
+def transform_file(path: _PathLike, source: str = "D96-17", target: str = "ITRF2014", *,
+                   date: Any = None, velocities: str = "zero",
                    etrs_coordinates: Optional[str] = None, etrs_height: Optional[str] = None,
                    from_coordinates: Optional[str] = None, from_height: Optional[str] = None,
                    to_coordinates: Optional[str] = None, to_height: Optional[str] = None,
-                   output_dir: Optional[Union[str, "_os.PathLike[str]"]] = None,
+                   output_dir: Optional[_PathLike] = None,
                    check: bool = True) -> FileRun:
     """Runs a file (.csv, .txt, .prn, .xyz, .asc, .crd) exactly as ``koravin-cli`` does.
 
@@ -306,8 +330,13 @@ def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17"
     ``--date``. ``velocities`` is ``"zero"`` (at rest in ETRF2000) or ``"file"``. The forms
     are named as for ``Transformer``; with ETRS89 on both sides no ``date`` is given.
 
+    ``path`` and ``output_dir`` are texts, bytes or path objects, as ``os`` takes them;
+    the paths in ``outputs`` are texts (``os.fsdecode`` of the system's bytes).
+
     A run that is refused or fails raises Error with its messages when ``check`` is true
-    (the default); with ``check=False`` it is returned with its status.
+    (the default); with ``check=False`` it is returned with its status. Ctrl-C ends the run
+    as the command line's does, within a moment: nothing is put in place (the previous
+    outputs stay as they were) and KeyboardInterrupt is raised.
     """
     fields = None
     if date is not None:
@@ -324,10 +353,11 @@ def transform_file(path: Union[str, "_os.PathLike[str]"], source: str = "D96-17"
     forms = _forms(source, target, etrs_coordinates, etrs_height, from_coordinates,
                    from_height, to_coordinates, to_height)
     result = _koravin.run_file(
-        _os.fsdecode(_os.fspath(path)), source, target, fields, velocity_source == "file",
-        *forms, "" if output_dir is None else _os.fsdecode(_os.fspath(output_dir)))
-    run = FileRun(result["status"], tuple(result["outputs"]), result["points"],
-                  result["outside"], result["bad_lines"], tuple(result["messages"]),
+        _path_bytes(path, "path"), source, target, fields, velocity_source == "file", *forms,
+        b"" if output_dir is None else _path_bytes(output_dir, "output_dir"))
+    run = FileRun(result["status"], tuple(map(_os.fsdecode, result["outputs"])),
+                  result["points"], result["outside"], result["bad_lines"],
+                  tuple(result["messages"]),
                   tuple(text for kind, _, text in result["messages"] if kind == "warning"),
                   result["omitted"])
     if check and run.status != "completed":

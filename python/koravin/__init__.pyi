@@ -9,7 +9,7 @@ import numpy.typing as npt
 
 _Epoch = Union[float, int, str, datetime.date, datetime.datetime]
 _Numbers = Union[float, Sequence[float], npt.ArrayLike]
-_Path = Union[str, os.PathLike[str]]
+_Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 
 class Error(ValueError): ...
 

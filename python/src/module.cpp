@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +18,35 @@ namespace py = pybind11;
 namespace {
 
 using Array = py::array_t<double, py::array::c_style>;
+
+// Python's signal handlers (Ctrl-C's KeyboardInterrupt) while the library works without the
+// GIL: asked by the library between blocks of work, at most every 20 ms it takes the GIL
+// back for a moment and runs them. An exception they raise stops the work and is kept, to
+// be raised once the work has returned.
+class SignalCheck {
+ public:
+  bool operator()() {
+    if (error_) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(20)) return false;
+    last_ = now;
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() == 0) return false;
+    error_.emplace();  // takes the exception from Python's error indicator
+    return true;
+  }
+  koravin::StopRequest Request() {
+    return [this] { return (*this)(); };
+  }
+  // With the GIL held: raises the exception of a handler, if one stopped the work.
+  void RaiseIfStopped() {
+    if (error_) throw *error_;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::optional<py::error_already_set> error_;
+};
 
 koravin::CoordinateForm CoordinateFormByName(const std::string& name) {
   if (name == "xyz") return koravin::CoordinateForm::Xyz;
@@ -75,7 +105,8 @@ koravin::Transformer MakeTransformer(const std::string& source, const std::strin
 
 // Transforms x, y, z (and vx, vy, vz, all three or None) into the arrays of `out` (as many,
 // which may be the same arrays) with the GIL released; epochs None or one per point.
-// Returns the count transformed and each point's result code (0: transformed).
+// Returns the count transformed and each point's result code (0: transformed). A signal
+// handler's exception (KeyboardInterrupt) ends it between blocks of points and is raised.
 py::tuple TransformArrays(const koravin::Transformer& transformer, Array x, Array y, Array z,
                           std::optional<Array> vx, std::optional<Array> vy,
                           std::optional<Array> vz, std::optional<Array> epochs,
@@ -93,18 +124,23 @@ py::tuple TransformArrays(const koravin::Transformer& transformer, Array x, Arra
   const std::span<koravin::PointResult> codes(
       reinterpret_cast<koravin::PointResult*>(results.mutable_data()), in.x.size());
   std::size_t transformed = 0;
+  SignalCheck signals;
   {
     py::gil_scoped_release release;
-    transformed = transformer.Transform(in, to, perPoint, codes);
+    transformed = transformer.Transform(in, to, perPoint, codes, signals.Request());
   }
+  signals.RaiseIfStopped();
   return py::make_tuple(transformed, results);
 }
 
-py::dict RunFile(const std::string& path, const std::string& source, const std::string& target,
+// The run of `path` (bytes, as os.fsencode gives them) into `outputFolder` (bytes; empty:
+// beside the input); the paths of its outputs as bytes. A signal handler's exception
+// (KeyboardInterrupt) ends the run as interrupted, nothing put in place, and is raised.
+py::dict RunFile(const py::bytes& path, const std::string& source, const std::string& target,
                  std::optional<std::tuple<int, int, int, int, int, int>> time,
                  bool velocitiesFromFile, const Text& coordinates, const Text& height,
                  const Text& fromCoordinates, const Text& fromHeight, const Text& toCoordinates,
-                 const Text& toHeight, const std::string& outputFolder) {
+                 const Text& toHeight, const py::bytes& outputFolder) {
   koravin::FileRunOptions options;
   options.source = koravin::FrameFromName(source);
   options.target = koravin::FrameFromName(target);
@@ -118,16 +154,22 @@ py::dict RunFile(const std::string& path, const std::string& source, const std::
   options.from = SideFormByNames(fromCoordinates, fromHeight);
   options.to = SideFormByNames(toCoordinates, toHeight);
   options.outputFolder = outputFolder;
+  const std::string input = path;
+  SignalCheck signals;
+  options.stop = signals.Request();
   koravin::FileRunResult result;
   {
     py::gil_scoped_release release;
-    result = koravin::RunFile(path, options);
+    result = koravin::RunFile(input, options);
   }
+  signals.RaiseIfStopped();
   py::dict out;
   constexpr const char* kStatus[] = {"completed", "refused", "failed", "interrupted"};
   constexpr const char* kKind[] = {"error", "warning", "notice"};
   out["status"] = kStatus[static_cast<int>(result.status)];
-  out["outputs"] = result.outputs;
+  py::list outputs;
+  for (const std::string& output : result.outputs) outputs.append(py::bytes(output));
+  out["outputs"] = outputs;
   out["points"] = result.points;
   out["outside"] = result.outside;
   out["omitted"] = result.omitted;
@@ -160,6 +202,7 @@ PYBIND11_MODULE(_koravin, m) {
   m.def("epoch_of", [](int year, int month, int day, int hour, int minute, int second) {
     return koravin::EpochOf({year, month, day, hour, minute, second});
   });
+  m.def("check_epoch", &koravin::CheckEpoch, py::arg("epoch"));
   m.def("run_file", &RunFile, py::arg("path"), py::arg("source"), py::arg("target"),
         py::arg("time").none(true), py::arg("velocities_from_file"),
         py::arg("etrs_coordinates"), py::arg("etrs_height"), py::arg("from_coordinates"),

@@ -2,14 +2,12 @@
 arrays of any kind, errors and the GIL."""
 
 import datetime
-import threading
-import sys
 
 import numpy as np
 import pytest
 
 import koravin
-from conftest import read_table
+from conftest import interrupt, read_table, runs_without_the_gil
 
 DATE = "2021-07-01"
 
@@ -162,6 +160,33 @@ def test_epochs_as_decimal_year_datetime_and_text_agree():
     assert koravin.epoch_of("2024-01-01T00:00:00") == 2024.0
 
 
+@pytest.mark.parametrize("epoch", [1e300, 1e20, 1.7e9, 60000.5, 1000.0, 10**400, -2021.5,
+                                   1582.78, 10000.0])
+def test_an_epoch_outside_the_calendar_raises(epoch):
+    # Fault: a Unix time, an MJD or a year before the calendar taken as a decimal year,
+    # giving NaN or positions kilometres off without a word.
+    with pytest.raises(koravin.Error, match="epoch"):
+        koravin.Transformer("ITRF2020", "D96-17", epoch=epoch)
+    with pytest.raises(koravin.Error, match="epoch"):
+        T.transform(4292609.797, 1113638.982, 4569215.417, epoch=epoch)
+    with pytest.raises(koravin.Error, match="epoch"):
+        koravin.epoch_of(epoch)
+    assert koravin.epoch_of("1582-10-15T00:00:00") == 1582.786301369863
+    assert koravin.epoch_of(1582.786301369863) == 1582.786301369863
+
+
+@pytest.mark.parametrize("form", ["xyz", "geographic"])
+def test_a_point_whose_epoch_is_outside_the_calendar_is_not_transformed(form):
+    # Fault: a per-point epoch outside the calendar transformed anyway (NaN or a position
+    # far off passed on as a number), or its point's reason lost.
+    t = koravin.Transformer("ITRF2020", "D96-17", etrs_coordinates=form)
+    x, y, z = np.full(4, 4292612.9106), np.full(4, 1113638.8614), np.full(4, 4569213.5490)
+    out = t.transform(x, y, z, epoch=[2021.5, 1.7e9, 60000.5, 1000.0])
+    assert all(np.isfinite(a[0]) and np.isnan(a[1:]).all() for a in out)
+    with pytest.raises(koravin.Error, match=r"3 of 4 .*index 1 \(epoch outside the calendar"):
+        t.transform(x, y, z, epoch=[2021.5, 1.7e9, 60000.5, 1000.0], errcheck=True)
+
+
 def test_outside_points_are_nan_and_errcheck_raises():
     # Fault: a point outside the domain (or with a velocity beyond 1 m/yr) passed on as a number.
     t = koravin.Transformer("D96-17", "ITRF2014", epoch=2021.5)
@@ -233,6 +258,9 @@ def test_inplace_writes_into_the_arrays_given():
     (lambda: T.transform([1], [1], [1], epoch=[2020, 2021]), "epoch has the shape"),
     (lambda: T.transform(np.zeros(1, np.float32), np.zeros(1), np.zeros(1), inplace=True),
      "inplace=True needs x"),
+    # A strided view would be read through a copy and the results lost in it.
+    (lambda: T.transform(*(np.zeros((2, 3))[:, i] for i in range(3)), inplace=True),
+     "inplace=True needs x as a writable float64 C-contiguous"),
 ])
 def test_unusable_arguments_raise_error_with_a_clear_text(call, message):
     with pytest.raises(koravin.Error, match=message) as raised:
@@ -244,27 +272,18 @@ T = koravin.Transformer("D96-17", "ITRF2014", epoch=2021.5)
 
 
 def test_the_gil_is_released_while_points_are_transformed():
-    # Fault: the computation holding the GIL, so that no other thread runs meanwhile. With a
-    # switch interval far beyond the run, the main thread can run before the worker ends
-    # only if the worker lets the GIL go. The worker calls the extension itself: numpy's own
-    # loops around it (copies, comparisons) may let the GIL go for a moment too.
+    # Fault: the computation holding the GIL, so that no other thread runs meanwhile.
     n = 400_000
     x, y, z = np.full(n, 4292609.797), np.full(n, 1113638.982), np.full(n, 4569215.417)
-    started, seen, done = threading.Event(), [], []
+    assert runs_without_the_gil(
+        lambda: T._core.transform_arrays(x, y, z, None, None, None, None, [x, y, z]))
 
-    def work():
-        started.set()
-        T._core.transform_arrays(x, y, z, None, None, None, None, [x, y, z])
-        done.append(True)
 
-    interval = sys.getswitchinterval()
-    sys.setswitchinterval(1000.0)
-    try:
-        worker = threading.Thread(target=work)
-        worker.start()
-        started.wait()
-        seen.append(bool(done))
-        worker.join()
-    finally:
-        sys.setswitchinterval(interval)
-    assert seen == [False] and done == [True]
+def test_ctrl_c_ends_a_transformation_between_blocks():
+    # Fault: the signal heard only once every point is transformed (seconds later for
+    # millions of points). The points in place show how far the transformation came.
+    t = koravin.Transformer("ITRF2014", "D96-17", epoch=2021.5, etrs_coordinates="tm")
+    n = 16 * 65536  # the signal comes long before the last block, however busy the machine
+    x, y, z = np.full(n, 4292612.9106), np.full(n, 1113638.8614), np.full(n, 4569213.5490)
+    interrupt(lambda: t.transform(x, y, z, inplace=True), lambda: x[0] != 4292612.9106)
+    assert x[-1] == 4292612.9106

@@ -1,10 +1,12 @@
 """transform_file: the command line's run of a file, returned instead of printed."""
 
+import os
 import shutil
 
 import pytest
 
 import koravin
+from conftest import interrupt, runs_without_the_gil
 
 
 def without_run_time(report):
@@ -82,3 +84,52 @@ def test_counts_warnings_and_refusals(data, tmp_path):
         koravin.transform_file(source, "D96", "ITRF2014")
     with pytest.raises(koravin.Error, match="not an existing folder"):
         koravin.transform_file(source, output_dir=tmp_path / "nowhere")
+
+
+def test_paths_as_os_takes_them(data, tmp_path):
+    # Fault: a NUL cutting a path short (a run into another folder reported as completed),
+    # a name that is not UTF-8 refused with the extension's internal signature.
+    source = tmp_path / "velocities.csv"
+    shutil.copy(data / "csv/velocities.csv", source)
+    for path, output_dir in ((source, f"{tmp_path}\0junk"), (f"{source}\0junk", tmp_path)):
+        with pytest.raises(koravin.Error, match="NUL character"):
+            koravin.transform_file(path, date="2021-07-01", output_dir=output_dir)
+    assert os.listdir(tmp_path) == ["velocities.csv"]
+    with pytest.raises(koravin.Error, match="no file name of this system"):
+        koravin.transform_file("\ud800.csv", date="2021-07-01")
+
+    # Bytes that are not UTF-8, as bytes and as the text os.fsdecode makes of them.
+    folder = os.path.join(bytes(tmp_path), b"out\xff")
+    os.mkdir(folder)
+    odd = os.path.join(bytes(tmp_path), b"v\xe8.csv")
+    shutil.copy(source, odd)
+    expected = [os.path.join(folder, b"v\xe8_ITRF2014." + kind) for kind in (b"csv", b"rep")]
+    for path, output_dir in ((odd, folder), (os.fsdecode(odd), os.fsdecode(folder))):
+        run = koravin.transform_file(path, date="2021-07-01", output_dir=output_dir)
+        assert [os.fsencode(output) for output in run.outputs] == expected
+        assert all(os.path.exists(output) for output in run.outputs)
+
+
+def big_file(folder, lines):
+    """An XYZ file of `lines` points in Ljubljana."""
+    path = folder / "big.xyz"
+    path.write_bytes(b"4292609.797 1113638.982 4569215.417\r\n" * lines)
+    return path
+
+
+def test_the_gil_is_released_while_a_file_runs(tmp_path):
+    # Fault: the run holding the GIL, so that no other thread runs meanwhile.
+    source = big_file(tmp_path, 200_000)
+    assert runs_without_the_gil(lambda: koravin._koravin.run_file(
+        bytes(source), "D96-17", "ITRF2014", (2021, 7, 1, 12, 0, 0), False, None, None, None,
+        None, None, None, b""))
+
+
+def test_ctrl_c_ends_a_file_run_and_puts_nothing_in_place(tmp_path):
+    # Fault: the signal heard only once the run has ended, its outputs put in place.
+    source = big_file(tmp_path, 1_000_000)
+    folder = tmp_path / "out"
+    folder.mkdir()
+    interrupt(lambda: koravin.transform_file(source, date="2021-07-01", output_dir=folder),
+              lambda: any(folder.iterdir()))  # the run has begun to write
+    assert list(folder.iterdir()) == []

@@ -140,6 +140,12 @@ TEST(EtrsConversion, WhyAPointHasNoValue) {
       {"south of the domain", {D96, kGeo}, {D96, kXyz}, {30.0, 14.5, 0.0},
        PointFault::OutsideDomain},
       {"not a number", {D96, kGeo}, {D96, kTm}, {NAN, 14.5, 0.0}, PointFault::OutsideDomain},
+      // With SVS2010 heights too: a latitude or longitude that is not finite is no position
+      // at all, not one beyond the quasi-geoid's grid.
+      {"latitude not a number, H", {D96, kGeoSvs}, {D96, kXyz}, {NAN, 14.5, 300.0},
+       PointFault::OutsideDomain},
+      {"longitude infinite, H", {D96, kGeoSvs}, {D96, kTm}, {46.0, INFINITY, 300.0},
+       PointFault::OutsideDomain},
       {"e, n beyond the zone", {D96, kTm}, {D96, kGeo},
        {farWest.easting, farWest.northing, 0.0}, PointFault::OutsideTmZone},
       {"to D96/TM beyond the zone", {D96, kGeo}, {D96, kTm}, {40.4, -3.7, 0.0},

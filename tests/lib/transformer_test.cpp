@@ -1,6 +1,7 @@
 // The public API as a program that links libkoravin sees it: only <koravin/koravin.h>.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -135,26 +136,103 @@ INSTANTIATE_TEST_SUITE_P(
                 Frame::D96_17, CoordinateForm::Xyz, HeightForm::Ellipsoidal, true}),
     [](const testing::TestParamInfo<XyzCase>& info) { return std::string(info.param.name); });
 
-// Fault: a per-point epoch not reaching its point, or the transformer's epoch used instead.
+// Fault: a per-point epoch not reaching its point, or the default epoch (D17's) used
+// instead: on the geocentric path and on the path of the geographic and D96/TM forms, on
+// either side, with and without velocities.
 TEST(Transformer, PerPointEpochsEqualOneEpochTransformations) {
-  TransformerOptions options;
-  options.source = Frame::Itrf2020;
-  options.target = Frame::D96_17;
-  std::vector<double> epochs{2000.5, 2016.75, 2024.25};
-  std::vector<double> x(3, 4292612.9106), y(3, 1113638.8614), z(3, 4569213.5490);
-  std::vector<double> vx(3, -0.0151), vy(3, 0.0179), vz(3, 0.0107);
-  Transformer(options).Transform({x, y, z, vx, vy, vz}, epochs);
-  for (std::size_t i = 0; i < epochs.size(); ++i) {
-    options.epoch = epochs[i];
-    double px = 4292612.9106, py = 1113638.8614, pz = 4569213.5490;
-    double pvx = -0.0151, pvy = 0.0179, pvz = 0.0107;
-    Transformer(options).Transform({{&px, 1}, {&py, 1}, {&pz, 1}, {&pvx, 1}, {&pvy, 1}, {&pvz, 1}});
-    EXPECT_EQ(x[i], px);
-    EXPECT_EQ(y[i], py);
-    EXPECT_EQ(z[i], pz);
-    EXPECT_EQ(vx[i], pvx);
+  const struct {
+    const char* name;
+    Frame source;
+    Frame target;
+    CoordinateForm coordinates;
+    HeightForm height;
+    bool velocities;
+    std::vector<double> point;  // Ljubljana in the source's form
+  } cases[] = {
+      {"ITRS to X, Y, Z", Frame::Itrf2020, Frame::D96_17, CoordinateForm::Xyz,
+       HeightForm::Ellipsoidal, true, {4292612.9106, 1113638.8614, 4569213.5490}},
+      {"ITRS to geographic", Frame::Itrf2020, Frame::D96_17, CoordinateForm::Geographic,
+       HeightForm::Ellipsoidal, false, {4292612.9106, 1113638.8614, 4569213.5490}},
+      {"ITRS to D96/TM, SVS2010", Frame::Itrf2020, Frame::D96_17, CoordinateForm::Tm,
+       HeightForm::Svs2010, true, {4292612.9106, 1113638.8614, 4569213.5490}},
+      {"D96/TM to ITRS", Frame::D96_17, Frame::Itrf2014, CoordinateForm::Tm,
+       HeightForm::Ellipsoidal, false, {461307.139, 101254.902, 346.5}},
+  };
+  const std::vector<double> epochs{2000.5, 2016.75, 2024.25};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransformerOptions options;
+    options.source = c.source;
+    options.target = c.target;
+    options.etrsCoordinates = c.coordinates;
+    options.etrsHeight = c.height;
+    std::vector<double> x(3, c.point[0]), y(3, c.point[1]), z(3, c.point[2]);
+    std::vector<double> vx(3, -0.0151), vy(3, 0.0179), vz(3, 0.0107);
+    const Points together = c.velocities ? Points{x, y, z, vx, vy, vz} : Points{x, y, z};
+    ASSERT_EQ(Transformer(options).Transform(together, epochs), 3u);
+    for (std::size_t i = 0; i < epochs.size(); ++i) {
+      options.epoch = epochs[i];
+      double px = c.point[0], py = c.point[1], pz = c.point[2];
+      double pvx = -0.0151, pvy = 0.0179, pvz = 0.0107;
+      const Points alone = c.velocities ? Points{{&px, 1}, {&py, 1}, {&pz, 1}, {&pvx, 1},
+                                                 {&pvy, 1}, {&pvz, 1}}
+                                        : Points{{&px, 1}, {&py, 1}, {&pz, 1}};
+      ASSERT_EQ(Transformer(options).Transform(alone), 1u);
+      EXPECT_EQ(x[i], px);
+      EXPECT_EQ(y[i], py);
+      EXPECT_EQ(z[i], pz);
+      EXPECT_EQ(vx[i], pvx);
+    }
+    EXPECT_NE(z[0], z[2]);  // the epochs matter
   }
-  EXPECT_NE(x[0], x[2]);  // the epochs matter
+}
+
+// Fault: a number that is no epoch of determination (a Unix time, an MJD, a year before the
+// Gregorian calendar) taken as one, giving positions kilometres off, or NaN reported as a
+// transformed point.
+TEST(Transformer, EpochsOutsideTheCalendarAreRefused) {
+  const double first = EpochOf({1582, 10, 15, 0, 0, 0});
+  const double last = EpochOf({9999, 12, 31, 23, 59, 59});
+  EXPECT_EQ(CheckEpoch(first), first);
+  EXPECT_EQ(CheckEpoch(last), last);
+  TransformerOptions options;
+  for (const double epoch : {std::nextafter(first, 0.0), 10000.0, 1000.0, 60000.5, 1.7e9, 1e20,
+                             1e300, -2021.5, double(NAN), double(INFINITY)}) {
+    options.epoch = epoch;
+    EXPECT_THROW(Transformer{options}, Error) << epoch;
+    EXPECT_THROW(CheckEpoch(epoch), Error) << epoch;
+  }
+
+  // Per point: such a point is not transformed and keeps its values (one outside the domain
+  // too: the epoch is the reason given), on the geocentric path and on the forms' path.
+  for (const CoordinateForm form : {CoordinateForm::Xyz, CoordinateForm::Geographic}) {
+    SCOPED_TRACE(static_cast<int>(form));
+    TransformerOptions perPoint;
+    perPoint.source = Frame::Itrf2020;
+    perPoint.target = Frame::D96_17;
+    perPoint.etrsCoordinates = form;
+    const std::vector<double> epochs{first, 1.7e9, 60000.5, 1e300, 1000.0, last};
+    const std::vector<double> x{4292612.9106, 4292612.9106, 4292612.9106, 4292612.9106, 0.0,
+                                4292612.9106};
+    const std::vector<double> y(6, 1113638.8614), z(6, 4569213.5490);
+    std::vector<double> ox(6), oy(6), oz(6);
+    std::vector<PointResult> results(6);
+    EXPECT_EQ(Transformer(perPoint).Transform({x, y, z}, {ox, oy, oz}, epochs, results), 2u);
+    const std::vector<PointResult> expected{
+        PointResult::Transformed,  PointResult::EpochOutside, PointResult::EpochOutside,
+        PointResult::EpochOutside, PointResult::EpochOutside, PointResult::Transformed};
+    EXPECT_EQ(results, expected);
+    for (std::size_t i = 1; i < 5; ++i) {
+      EXPECT_EQ(ox[i], x[i]) << i;
+      EXPECT_EQ(oy[i], y[i]) << i;
+      EXPECT_EQ(oz[i], z[i]) << i;
+    }
+    EXPECT_TRUE(std::isfinite(ox[0]) && std::isfinite(ox[5]));
+    EXPECT_NE(oz[0], z[0]);
+    // An epoch that is not a number at all is a bad argument, as a coordinate is.
+    const std::vector<double> notANumber{2021.5, NAN, 2021.5, 2021.5, 2021.5, 2021.5};
+    EXPECT_THROW(Transformer(perPoint).Transform({x, y, z}, {ox, oy, oz}, notANumber), Error);
+  }
 }
 
 // Fault: outside points transformed anyway, or their values changed; the input of an
@@ -185,14 +263,26 @@ TEST(Transformer, OutsidePointsKeepTheirValuesAndSayWhy) {
 TEST(Transformer, BadArgumentsThrowAndWriteNothing) {
   TransformerOptions options;
   options.epoch = 2021.5;
-  std::vector<double> x{4292609.797, 4292609.797}, y{1113638.982, 1113638.982},
-      z{4569215.417, NAN}, shortZ{4569215.417};
   const Transformer transformer(options);
-  EXPECT_THROW(transformer.Transform({x, y, z}), Error);
-  EXPECT_EQ(x[0], 4292609.797);
+  // A number that is not finite in any of the six arrays, after a good point.
+  const std::vector<double> given[6] = {{4292609.797, 4292609.797}, {1113638.982, 1113638.982},
+                                        {4569215.417, 4569215.417}, {0.01, 0.01},
+                                        {0.02, 0.02},               {-0.01, -0.01}};
+  for (int bad = 0; bad < 6; ++bad) {
+    for (const double notFinite : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+      std::vector<double> v[6] = {given[0], given[1], given[2], given[3], given[4], given[5]};
+      v[bad][1] = notFinite;
+      EXPECT_THROW(transformer.Transform({v[0], v[1], v[2], v[3], v[4], v[5]}), Error)
+          << "array " << bad << ": " << notFinite;
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(v[k][0], given[k][0]) << "array " << k;
+    }
+  }
+  std::vector<double> x{4292609.797, 4292609.797}, y{1113638.982, 1113638.982},
+      z{4569215.417, 4569215.417}, shortZ{4569215.417};
   EXPECT_THROW(transformer.Transform({x, y, shortZ}), Error);
   std::vector<double> vx{0.0, 0.0};
   EXPECT_THROW(transformer.Transform({x, y, z, vx}), Error);  // vy, vz missing
+  EXPECT_EQ(x[0], 4292609.797);
   EXPECT_THROW(FrameFromName("ITRF2099"), Error);
   EXPECT_EQ(FrameFromName("itrf2020"), Frame::Itrf2020);
   EXPECT_EQ(FrameName(Frame::D96_17), "D96-17");
@@ -222,18 +312,27 @@ TEST(Transformer, ConversionsKeepVelocitiesAndReturn) {
   back.source = Frame::D96_17;
   back.target = Frame::D17;
   back.from = there.to;
-  // Ljubljana, and a point of the domain outside the quasi-geoid's grid (Vienna).
-  const std::vector<double> x{4292613.496380370, 4083898.0}, y{1113638.339109764, 1202435.0},
-      z{4569213.122566377, 4731470.0}, vx{-0.0001, 0.0}, vy{0.0002, 0.0}, vz{0.0003, 0.0};
-  std::vector<double> e(2), n(2), h(2), ovx(2), ovy(2), ovz(2);
-  std::vector<PointResult> results(2);
+  // Ljubljana, a point of the domain outside the quasi-geoid's grid (Vienna), and Ljubljana
+  // with a velocity beyond 1 m/yr.
+  const std::vector<double> x{4292613.496380370, 4083898.0, 4292613.496380370},
+      y{1113638.339109764, 1202435.0, 1113638.339109764},
+      z{4569213.122566377, 4731470.0, 4569213.122566377}, vx{-0.0001, 0.0, 0.0},
+      vy{0.0002, 0.0, 1.5}, vz{0.0003, 0.0, 0.0};
+  std::vector<double> e(3), n(3), h(3), ovx(3), ovy(3), ovz(3);
+  std::vector<PointResult> results(3);
   EXPECT_EQ(Transformer(there).Transform({x, y, z, vx, vy, vz}, {e, n, h, ovx, ovy, ovz}, {},
                                          results),
             1u);
-  EXPECT_EQ(results[0], PointResult::Transformed);
-  EXPECT_EQ(results[1], PointResult::PositionOutside);
-  EXPECT_EQ(e[1], x[1]);
+  const std::vector<PointResult> expected{PointResult::Transformed, PointResult::PositionOutside,
+                                          PointResult::VelocityOutside};
+  EXPECT_EQ(results, expected);
+  for (const std::size_t i : {1u, 2u}) {  // not converted: the values as given
+    EXPECT_EQ(e[i], x[i]) << i;
+    EXPECT_EQ(n[i], y[i]) << i;
+    EXPECT_EQ(h[i], z[i]) << i;
+  }
   EXPECT_EQ(ovx, vx);
+  EXPECT_EQ(ovy, vy);
   EXPECT_EQ(ovz, vz);
   std::vector<double> bx{e[0]}, by{n[0]}, bz{h[0]};
   EXPECT_EQ(Transformer(back).Transform({bx, by, bz}), 1u);
@@ -288,12 +387,63 @@ TEST(Transformer, SideFormsNamedOnceWhereTheyMeanSomething) {
   EXPECT_THROW(conversion.Transform({one, one, one}, epochs), Error);
 }
 
+// Fault: a stop asked for and not heeded, or heeded in the middle of a block: on the
+// geocentric path, the forms' path and a conversion's.
+TEST(Transformer, AStopEndsTheWorkBetweenBlocksOfPoints) {
+  TransformerOptions geocentric;
+  geocentric.source = Frame::Itrf2014;
+  geocentric.target = Frame::D96_17;
+  geocentric.epoch = 2021.5;
+  TransformerOptions tm = geocentric;
+  tm.etrsCoordinates = CoordinateForm::Tm;
+  TransformerOptions conversion;
+  conversion.source = Frame::D96_17;
+  conversion.target = Frame::D96_17;
+  conversion.to.coordinates = CoordinateForm::Tm;
+  constexpr std::size_t kBlock = 65536;
+  const std::size_t n = 3 * kBlock + 5;
+  for (const TransformerOptions& options : {geocentric, tm, conversion}) {
+    std::vector<double> x(n, 4292612.9106), y(n, 1113638.8614), z(n, 4569213.5490);
+    int asked = 0;
+    const std::size_t done =
+        Transformer(options).Transform({x, y, z}, {}, {}, [&asked] { return ++asked == 2; });
+    EXPECT_EQ(asked, 2);  // before the second block and before the third
+    EXPECT_EQ(done, 2 * kBlock);
+    EXPECT_NE(x[2 * kBlock - 1], 4292612.9106);
+    EXPECT_EQ(x[2 * kBlock], 4292612.9106);
+    EXPECT_EQ(x[n - 1], 4292612.9106);
+  }
+}
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class TemporaryFolder {
+ public:
+  TemporaryFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("koravin_lib_" +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TemporaryFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& Path() const { return path_; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Fault: the file run's output, counts or messages lost between the run and the caller.
 TEST(RunFile, RunsAFileAsTheCommandLineAndReturnsWhatHappened) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("koravin_lib_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const TemporaryFolder temporary;
+  const std::filesystem::path& folder = temporary.Path();
   FileRunOptions options;
   options.source = Frame::Itrf2014;
   options.target = Frame::D96_17;
@@ -328,7 +478,46 @@ TEST(RunFile, RunsAFileAsTheCommandLineAndReturnsWhatHappened) {
   EXPECT_EQ(refused.status, RunStatus::Refused);
   ASSERT_EQ(refused.messages.size(), 1u);
   EXPECT_EQ(refused.messages[0].kind, MessageKind::Error);
-  std::filesystem::remove_all(folder);
+}
+
+// Fault: a stop not heard by the run, or its outputs put in place anyway.
+TEST(RunFile, AStoppedRunPutsNothingInPlace) {
+  const TemporaryFolder folder;
+  FileRunOptions options;
+  options.source = Frame::Itrf2014;
+  options.target = Frame::D96_17;
+  options.time = UtcTime{2021, 7, 1, 12, 0, 0};
+  options.outputFolder = folder.Path().string();
+  const FileRunResult first = RunFile(kData + "/forms/itrs.xyz", options);
+  ASSERT_EQ(first.status, RunStatus::Completed);
+  const std::vector<std::string> names = folder.Names();
+  const std::vector<std::string> before = Lines(first.outputs[0]);
+
+  options.time = UtcTime{2001, 7, 1, 12, 0, 0};  // another output
+  int asked = 0;
+  options.stop = [&asked] { return ++asked == 3; };  // in the main pass
+  const FileRunResult stopped = RunFile(kData + "/forms/itrs.xyz", options);
+  EXPECT_EQ(stopped.status, RunStatus::Interrupted);
+  EXPECT_TRUE(stopped.outputs.empty());
+  EXPECT_EQ(folder.Names(), names);  // no temporary file left either
+  EXPECT_EQ(Lines(first.outputs[0]), before);
+  ASSERT_FALSE(stopped.messages.empty());
+  EXPECT_EQ(stopped.messages.back().kind, MessageKind::Error);
+  EXPECT_NE(stopped.messages.back().text.find("prekinjena"), std::string::npos);
+}
+
+// Fault: a NUL in a path cutting it short at the system call, so that the run reads or
+// writes another file than the one named.
+TEST(RunFile, APathWithANulIsRefused) {
+  const TemporaryFolder folder;
+  const std::string junk("\0junk", 5);
+  FileRunOptions options;
+  options.time = UtcTime{2021, 7, 1, 12, 0, 0};
+  options.outputFolder = folder.Path().string() + junk;
+  EXPECT_THROW(RunFile(kData + "/csv/velocities.csv", options), Error);
+  options.outputFolder = folder.Path().string();
+  EXPECT_THROW(RunFile(kData + "/csv/velocities.csv" + junk, options), Error);
+  EXPECT_TRUE(folder.Names().empty());
 }
 
 }  // namespace
