@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -241,6 +242,7 @@ struct Scan {
   bool hasReference = false;
   bool hasSoftware = false;
   bool packed = false;  // gzip or compress
+  bool interrupted = false;  // the run was asked to stop while the file was read
 };
 
 const char* LineFaultText(SinexLineFault fault) {
@@ -252,7 +254,30 @@ const char* LineFaultText(SinexLineFault fault) {
   }
 }
 
-std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
+// The text of a fault of a matrix block of `set` found by its first reading.
+std::string MatrixFaultText(SinexMatrixFault fault, const SinexMatrixCheck& matrix,
+                            const ParameterSet& set) {
+  switch (fault) {
+    case SinexMatrixFault::IndexBeyond:
+      return KORAVIN_TEXT("Indeks elementa matrike presega število parametrov.");
+    case SinexMatrixFault::GivenTwice: return "Element matrike je podan dvakrat.";
+    case SinexMatrixFault::DiagonalBeyondFormat:
+      return KORAVIN_TEXT("Diagonalni element matrike je zunaj obsega, ki ga oblika SINEX "
+                          "zapiše (varianca od 1E-99 do 1E+99).");
+    case SinexMatrixFault::CorrelationBeyondOne:
+      return KORAVIN_TEXT("Korelacija elementa matrike je po absolutni vrednosti večja od 1.");
+    case SinexMatrixFault::NotPositiveDefinite: {
+      const auto& group = set.groups.groups[static_cast<std::size_t>(matrix.FaultGroup())];
+      return "Matrika postaje " +
+             Name(set.parameters[static_cast<std::size_t>(group.members[0])]->parsed) +
+             " ni pozitivno definitna.";
+    }
+    default: return "Diagonala matrike ni pozitivna.";
+  }
+}
+
+std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
+                              const std::function<bool()>& keepGoing) {
   std::string_view line;
   if (!input.ReadLine(line)) return Fault{"Datoteka je prazna.", 1};
   if (IsPackedSinex(line)) {
@@ -271,6 +296,10 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
   while (input.ReadLine(line)) {
     const std::uint64_t number = input.LineNumber();
     if (ended) break;
+    if (!keepGoing()) {
+      scan.interrupted = true;
+      return std::nullopt;
+    }
     if (line.empty() || line[0] == '*') continue;
     if (line[0] == '+') {
       if (block != Block::None) {
@@ -308,8 +337,15 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
         set.closed = true;
       }
       if (matrix != nullptr) {
-        if (matrix->Finish() != SinexMatrixFault::None) {
-          return Fault{"Diagonala matrike ni pozitivna.", blockLine};
+        const SinexMatrixFault fault = matrix->Finish(keepGoing);
+        if (fault == SinexMatrixFault::Stopped) {
+          scan.interrupted = true;
+          return std::nullopt;
+        }
+        if (fault != SinexMatrixFault::None) {
+          const ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
+          return Fault{MatrixFaultText(fault, *matrix, set),
+                       matrix->FaultLine() > 0 ? matrix->FaultLine() : blockLine};
         }
         matrix = nullptr;
       }
@@ -357,13 +393,10 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
         SinexMatrixLine parsed;
         const SinexLineFault fault = ParseSinexMatrixLine(line, parsed);
         if (fault != SinexLineFault::None) return Fault{LineFaultText(fault), number};
-        switch (matrix->Add(parsed)) {
-          case SinexMatrixFault::IndexBeyond:
-            return Fault{KORAVIN_TEXT("Indeks elementa matrike presega število parametrov."), number};
-          case SinexMatrixFault::GivenTwice:
-            return Fault{"Element matrike je podan dvakrat.", number};
-          default:
-            break;
+        if (const SinexMatrixFault fault = matrix->Add(parsed, number);
+            fault != SinexMatrixFault::None) {
+          const ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
+          return Fault{MatrixFaultText(fault, *matrix, set), matrix->FaultLine()};
         }
         break;
       }
@@ -409,22 +442,7 @@ std::vector<Matrix6> JacobiansOf(const ParameterSet& set) {
 
 // The maps of a matrix form: J, or J^-T for INFO.
 SinexGroups MapsFor(const ParameterSet& set, SinexMatrixType type) {
-  SinexGroups groups = set.groups;
-  for (std::size_t g = 0; g < groups.groups.size(); ++g) {
-    SinexGroups::Group& group = groups.groups[g];
-    if (!set.transformed[g]) {
-      group.map = Identity6();
-    } else if (type == SinexMatrixType::Info) {
-      Matrix6 inverse{};
-      InvertLeading(set.jacobians[g], group.size, inverse);
-      for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 6; ++j) group.map[i][j] = inverse[j][i];
-      }
-    } else {
-      group.map = set.jacobians[g];
-    }
-  }
-  return groups;
+  return SinexMaps(set.groups, JacobiansOf(set), type);
 }
 
 class SinexRun {
@@ -435,9 +453,15 @@ class SinexRun {
 
  private:
   // Transforms the station solutions of the estimates (with the report's list) and of the
-  // a priori values; fills the new values, standard deviations and maps.
-  void Transform(ParameterSet& set, bool counted);
-  void WriteFile(LineReader& input);
+  // a priori values; fills the new values, standard deviations and maps. A fault when the
+  // new matrices or standard deviations cannot be written.
+  std::optional<Fault> Transform(ParameterSet& set, bool counted);
+  // False when a matrix block is not what the first reading saw (message shown).
+  bool WriteFile(LineReader& input);
+  // The end of the writing at a fault of a matrix block's second reading: stopped by the
+  // run (true: the main pass's end tells how), or not what the first reading saw (false,
+  // message shown): the file changed meanwhile.
+  bool MatrixEnd(SinexMatrixFault fault);
   void WriteParameter(const ParameterSet& set, std::size_t index, std::string& out);
   std::string ReplaceFrame(std::string_view line) const;
 
@@ -447,7 +471,7 @@ class SinexRun {
   SinexGroups maps_;  // of the matrix block being written
 };
 
-void SinexRun::Transform(ParameterSet& set, bool counted) {
+std::optional<Fault> SinexRun::Transform(ParameterSet& set, bool counted) {
   const std::size_t n = set.parameters.size();
   set.values.resize(n);
   set.sigmas.resize(n);
@@ -522,17 +546,36 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
   }
   // The new standard deviations from the block's first matrix (or its own, without one).
   const std::vector<Matrix6> jacobians = JacobiansOf(set);
+  std::int32_t faultGroup = -1;
+  auto unwritable = [&](SinexMatrixFault fault) -> std::optional<Fault> {
+    if (fault == SinexMatrixFault::None) return std::nullopt;
+    if (faultGroup < 0) {
+      return Fault{KORAVIN_TEXT("Indeks elementa matrike presega število parametrov."), 0};
+    }
+    const Parameter& first = *set.parameters[static_cast<std::size_t>(
+        set.groups.groups[static_cast<std::size_t>(faultGroup)].members[0])];
+    return Fault{KORAVIN_TEXT("Transformirane matrike ali standardnih odklonov postaje ") +
+                     Name(first.parsed) + " ni mogoče zapisati v obliki SINEX (zunaj obsega).",
+                 first.lineNumber};
+  };
+  for (const auto& matrix : set.matrices) {
+    if (auto fault = unwritable(CheckNewMatrix(set.groups, jacobians, *matrix, faultGroup))) {
+      return fault;
+    }
+  }
   const SinexMatrixCheck* check = set.matrices.empty() ? nullptr : set.matrices.front().get();
   if (check != nullptr && check->Form().type == SinexMatrixType::Corr) {
     // The standard deviations of a CORR matrix stand on its diagonal.
     std::vector<double> sigmas = check->Diagonal();
-    NewSigmas(set.groups, jacobians, check, sigmas);
+    if (auto fault = unwritable(NewSigmas(set.groups, jacobians, check, sigmas, faultGroup))) {
+      return fault;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       if (set.groups.groupOf[i] >= 0) set.sigmas[i] = sigmas[i];
     }
-  } else {
-    NewSigmas(set.groups, jacobians, check, set.sigmas);
+    return std::nullopt;
   }
+  return unwritable(NewSigmas(set.groups, jacobians, check, set.sigmas, faultGroup));
 }
 
 std::string SinexRun::ReplaceFrame(std::string_view line) const {
@@ -556,7 +599,7 @@ void SinexRun::WriteParameter(const ParameterSet& set, std::size_t index, std::s
   out += "\r\n";
 }
 
-void SinexRun::WriteFile(LineReader& input) {
+bool SinexRun::WriteFile(LineReader& input) {
   OutputFile& output = context_.output;
   std::string out;
   std::string_view line;
@@ -609,11 +652,16 @@ void SinexRun::WriteFile(LineReader& input) {
         if (check.Form().type == SinexMatrixType::Corr) {
           oldSigmas = check.Diagonal();
           newSigmas = oldSigmas;
-          NewSigmas(set->groups, JacobiansOf(*set), &check, newSigmas);
+          std::int32_t faultGroup = -1;  // none: Transform checked them
+          NewSigmas(set->groups, JacobiansOf(*set), &check, newSigmas, faultGroup);
         }
         maps_ = MapsFor(*set, check.Form().type);
-        transformer = std::make_unique<SinexMatrixTransformer>(check, maps_, std::move(oldSigmas),
-                                                               std::move(newSigmas));
+        transformer = std::make_unique<SinexMatrixTransformer>(
+            check, maps_, std::move(oldSigmas), std::move(newSigmas), [&](std::string& text) {
+              output.Write(text);
+              text.clear();
+              return context_.KeepGoing();
+            });
       }
       out.append(line);
       out += "\r\n";
@@ -622,7 +670,10 @@ void SinexRun::WriteFile(LineReader& input) {
     }
     if (!line.empty() && line[0] == '-' && block != Block::None) {
       if (transformer) {
-        transformer->Finish(out);
+        if (const SinexMatrixFault fault = transformer->Finish(out);
+            fault != SinexMatrixFault::None) {
+          return MatrixEnd(fault);
+        }
         transformer.reset();
       }
       if (block == Block::Reference && !scan_.hasSoftware) out += software + "\r\n";
@@ -667,7 +718,10 @@ void SinexRun::WriteFile(LineReader& input) {
       case Block::MatrixApriori: {
         SinexMatrixLine parsed;
         ParseSinexMatrixLine(line, parsed);
-        transformer->Add(parsed, out);
+        if (const SinexMatrixFault fault = transformer->Add(parsed, out);
+            fault != SinexMatrixFault::None) {
+          return MatrixEnd(fault);
+        }
         break;
       }
       default:
@@ -677,6 +731,15 @@ void SinexRun::WriteFile(LineReader& input) {
     }
     output.Write(out);
   }
+  return true;
+}
+
+bool SinexRun::MatrixEnd(SinexMatrixFault fault) {
+  if (fault == SinexMatrixFault::Stopped) return true;
+  context_.ShowError("Datoteka " + settings_.inputName +
+                     " se je med transformacijo spremenila; izhodne datoteke niso bile "
+                     "spremenjene!   ");
+  return false;
 }
 
 KindEnd SinexRun::Run() {
@@ -687,7 +750,12 @@ KindEnd SinexRun::Run() {
   // A stream is read once: the whole of it is kept for the second reading.
   if (context_.io.IsStream()) input.SetLookAhead(SIZE_MAX);
 
-  const std::optional<Fault> fault = ScanFile(input, scan_);
+  const std::optional<Fault> fault =
+      ScanFile(input, scan_, [this] { return context_.KeepGoing(); });
+  if (scan_.interrupted) {
+    input.Close();
+    return KindEnd::Interrupted;
+  }
   if (input.Failed()) {
     input.Close();
     return context_.ReadFailure() == KindEnd::Interrupted ? KindEnd::Interrupted
@@ -755,8 +823,13 @@ KindEnd SinexRun::Run() {
         "Epoha določitve koordinat vsake rešitve je njena REF_EPOCH v vhodni datoteki SINEX."));
   }
 
-  Transform(scan_.estimates, true);
-  Transform(scan_.aprioris, false);
+  std::optional<Fault> unwritable = Transform(scan_.estimates, true);
+  if (!unwritable) unwritable = Transform(scan_.aprioris, false);
+  if (unwritable) {
+    input.Close();
+    context_.ShowError(FaultMessage(inputName, *unwritable));
+    return KindEnd::Stopped;
+  }
 
   // Parameters of other types are copied as they stand.
   std::map<std::string, int> others;
@@ -776,7 +849,10 @@ KindEnd SinexRun::Run() {
     context_.ShowWarning(text);
   }
 
-  WriteFile(input);
+  if (!WriteFile(input)) {
+    input.Close();
+    return KindEnd::Stopped;
+  }
   return context_.FinishMainPass(input);
 }
 

@@ -1,0 +1,34 @@
+// The few dense kernels that the inversion of a normal matrix needs, on blocks of
+// column-major matrices (element (i, j) of a block at a[i + j * ld]). The build chooses the
+// implementation: OpenBLAS (files/lapack/) where Debian has it, our own loops
+// (files/plain/) in the Windows build, which has no LAPACK. Sizes are at most a few thousand;
+// leading dimensions may be as large as the whole matrix.
+#pragma once
+
+#include <cstddef>
+
+namespace koravin::dense {
+
+// The Cholesky factor L (A = L L^T) of the n x n block in place, lower triangle; the upper
+// triangle is not touched. False when a pivot is not positive (not positive definite).
+bool FactorCholesky(int n, double* a, std::size_t lda);
+// B := B L^-T for the m x n block B and the n x n lower triangular L.
+void SolveRightTransposed(int m, int n, const double* l, std::size_t ldl, double* b,
+                          std::size_t ldb);
+// C := C - A A^T for the n x n block C (lower triangle only) and the n x k block A.
+void SubtractSquare(int n, int k, const double* a, std::size_t lda, double* c, std::size_t ldc);
+// C := C - A B^T for the m x n block C, the m x k block A and the n x k block B.
+void SubtractProductTransposed(int m, int n, int k, const double* a, std::size_t lda,
+                               const double* b, std::size_t ldb, double* c, std::size_t ldc);
+// The inverse of the n x n lower triangular L in place.
+void InvertLower(int n, double* l, std::size_t ldl);
+// B := L B for the m x m lower triangular L and the m x n block B.
+void MultiplyLower(int m, int n, const double* l, std::size_t ldl, double* b, std::size_t ldb);
+// C := C + A B for the m x n block C, the m x k block A and the k x n block B.
+void AddProduct(int m, int n, int k, const double* a, std::size_t lda, const double* b,
+                std::size_t ldb, double* c, std::size_t ldc);
+// B := -B L^-1 for the m x n block B and the n x n lower triangular L.
+void SolveRightNegated(int m, int n, const double* l, std::size_t ldl, double* b,
+                       std::size_t ldb);
+
+}  // namespace koravin::dense
