@@ -17,5 +17,10 @@ enum class CholeskyInverse { Done, NotPositiveDefinite, Stopped };
 // Otherwise its contents are of no use.
 CholeskyInverse InvertCholeskyFactor(std::size_t n, double* a,
                                      const std::function<bool()>& keepGoing);
+// The same in panels of `panel` columns and calls of at most `rows` rows (a multiple of
+// `panel`); the tests take small ones to reach every path with a small matrix.
+CholeskyInverse InvertCholeskyFactor(std::size_t n, double* a,
+                                     const std::function<bool()>& keepGoing, std::size_t panel,
+                                     std::size_t rows);
 
 }  // namespace koravin

@@ -1,13 +1,19 @@
 // The few dense kernels that the inversion of a normal matrix needs, on blocks of
-// column-major matrices (element (i, j) of a block at a[i + j * ld]). The build chooses the
-// implementation: OpenBLAS (files/lapack/) where Debian has it, our own loops
-// (files/plain/) in the Windows build, which has no LAPACK. Sizes are at most a few thousand;
-// leading dimensions may be as large as the whole matrix.
+// column-major matrices (element (i, j) of a block at a[i + j * ld]). They run in the
+// system's OpenBLAS (Debian's libopenblas0), loaded the first time one is called, and in
+// loops of our own where it cannot be loaded (the Windows build, which has none): the same
+// results to rounding, OpenBLAS many times faster. Sizes are at most a few thousand; leading
+// dimensions may be as large as the whole matrix.
 #pragma once
 
 #include <cstddef>
 
 namespace koravin::dense {
+
+// Whether the kernels run in OpenBLAS (loading it if it is not yet loaded).
+bool UsesOpenBlas();
+// Tests: our own loops from now on (true) whatever the system has, or OpenBLAS again.
+void UseOwnLoops(bool own);
 
 // The Cholesky factor L (A = L L^T) of the n x n block in place, lower triangle; the upper
 // triangle is not touched. False when a pivot is not positive (not positive definite).

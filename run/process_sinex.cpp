@@ -554,8 +554,8 @@ std::optional<Fault> SinexRun::Transform(ParameterSet& set, bool counted) {
     }
     const Parameter& first = *set.parameters[static_cast<std::size_t>(
         set.groups.groups[static_cast<std::size_t>(faultGroup)].members[0])];
-    return Fault{KORAVIN_TEXT("Transformirane matrike ali standardnih odklonov postaje ") +
-                     Name(first.parsed) + " ni mogoče zapisati v obliki SINEX (zunaj obsega).",
+    return Fault{"Transformirane matrike ali standardnih odklonov postaje " + Name(first.parsed) +
+                     KORAVIN_TEXT(" ni mogoče zapisati v obliki SINEX (zunaj obsega)."),
                  first.lineNumber};
   };
   for (const auto& matrix : set.matrices) {
