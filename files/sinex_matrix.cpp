@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "files/cholesky_inverse.h"
 
@@ -109,7 +110,16 @@ SinexMatrixCheck::SinexMatrixCheck(std::int32_t parameterCount, SinexMatrixForm 
       blockLine_(groups.groups.size(), 0),
       waiting_(Index(parameterCount), 0.0),
       waitingLine_(Index(parameterCount), 0) {
-  if (form.type == SinexMatrixType::Info) normal_.assign(Index(n_) * Index(n_), 0.0);
+  if (form.type == SinexMatrixType::Info) {
+    // Only the lower triangle is ever read or written (also by LAPACK's routines): the upper
+    // stays unwritten, most of its pages never touched.
+    const auto n = Index(n_);
+    normal_.reset(new double[n * n]);
+    for (std::size_t c = 0; c < n; ++c) {
+      double* column = normal_.get() + c * n;
+      std::fill(column + c, column + n, 0.0);
+    }
+  }
 }
 
 SinexMatrixFault SinexMatrixCheck::Fault(SinexMatrixFault fault, std::uint64_t line,
@@ -141,7 +151,7 @@ SinexMatrixFault SinexMatrixCheck::Add(const SinexMatrixLine& line, std::uint64_
       givenBlocks_[Index(g)][b][a] = v;
       blockLine_[Index(g)] = lineNumber;
     }
-    if (!normal_.empty()) {
+    if (normal_) {
       normal_[Index(std::max(r, c)) + Index(std::min(r, c)) * Index(n_)] = v;
     }
   }
@@ -275,16 +285,16 @@ SinexMatrixFault SinexMatrixCheck::Finish(const std::function<bool()>& keepGoing
 // each from the lower member's row on (W is lower triangular).
 SinexMatrixFault SinexMatrixCheck::Invert(const std::function<bool()>& keepGoing) {
   const auto n = Index(n_);
-  const CholeskyInverse outcome = InvertCholeskyFactor(n, normal_.data(), keepGoing);
+  const CholeskyInverse outcome = InvertCholeskyFactor(n, normal_.get(), keepGoing);
   if (outcome == CholeskyInverse::Stopped) {
-    normal_ = {};
+    normal_.reset();
     return Fault(SinexMatrixFault::Stopped, 0);
   }
   covarianceBlocks_.assign(givenBlocks_.size(), Matrix6{});
   hasCovariance_ = outcome == CholeskyInverse::Done;
   for (std::size_t g = 0; hasCovariance_ && g < covarianceBlocks_.size(); ++g) {
     if (!keepGoing()) {
-      normal_ = {};
+      normal_.reset();
       return Fault(SinexMatrixFault::Stopped, 0);
     }
     const SinexGroups::Group& group = groups_.groups[g];
@@ -293,8 +303,8 @@ SinexMatrixFault SinexMatrixCheck::Invert(const std::function<bool()>& keepGoing
       for (int b = 0; b <= a; ++b) {
         const std::size_t i = Index(group.members[a]);
         const std::size_t j = Index(group.members[b]);
-        const double* wi = normal_.data() + i * n;
-        const double* wj = normal_.data() + j * n;
+        const double* wi = normal_.get() + i * n;
+        const double* wj = normal_.get() + j * n;
         double sum = 0.0;
         for (std::size_t k = std::max(i, j); k < n; ++k) sum += wi[k] * wj[k];
         block[a][b] = sum;
@@ -302,7 +312,7 @@ SinexMatrixFault SinexMatrixCheck::Invert(const std::function<bool()>& keepGoing
       }
     }
   }
-  normal_ = {};
+  normal_.reset();
   return SinexMatrixFault::None;
 }
 
@@ -404,7 +414,7 @@ SinexMatrixTransformer::SinexMatrixTransformer(const SinexMatrixCheck& check,
     bandStarts_.push_back(n_);
     // Two arrays of the largest band's rows, n columns each, at most as large as the
     // triangle held otherwise.
-    inBands_ = 4 * largestBand_ <= Index(n_);
+    inBands_ = n_ > 0 && 4 * largestBand_ <= Index(n_);
   }
   const auto n = Index(n_);
   if (inBands_) {

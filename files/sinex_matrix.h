@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,8 +153,8 @@ class SinexMatrixCheck {
   std::vector<bool> given_;
   std::uint64_t elementCount_ = 0;
 
-  // INFO: N while the block is read, column-major, its lower triangle; then W = L^-1.
-  std::vector<double> normal_;
+  // INFO: N while the block is read, n x n column-major, its lower triangle; then W = L^-1.
+  std::unique_ptr<double[]> normal_;
 
   std::uint64_t faultLine_ = 0;
   std::int32_t faultGroup_ = -1;

@@ -5,20 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "files/cholesky_inverse.h"
 #include "files/dense_kernels.h"
+#include "tests/support/dense_matrix.h"
 
 namespace koravin {
 namespace {
 
-using Dense = std::vector<std::vector<double>>;
+using testing::Dense;
+using testing::Inverse;
 
 // A fixed sequence of numbers in [-0.5, 0.5).
 class Sequence {
@@ -52,35 +56,6 @@ Dense Transposed(const Dense& a) {
     for (std::size_t j = 0; j < a.size(); ++j) t[j][i] = a[i][j];
   }
   return t;
-}
-
-// The inverse by Gauss-Jordan elimination with partial pivoting.
-Dense Inverse(Dense a) {
-  const std::size_t n = a.size();
-  Dense inv = Zero(n);
-  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1.0;
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t p = c;
-    for (std::size_t r = c + 1; r < n; ++r) {
-      if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
-    }
-    std::swap(a[p], a[c]);
-    std::swap(inv[p], inv[c]);
-    const double d = a[c][c];
-    for (std::size_t j = 0; j < n; ++j) {
-      a[c][j] /= d;
-      inv[c][j] /= d;
-    }
-    for (std::size_t r = 0; r < n; ++r) {
-      if (r == c) continue;
-      const double f = a[r][c];
-      for (std::size_t j = 0; j < n; ++j) {
-        a[r][j] -= f * a[c][j];
-        inv[r][j] -= f * inv[c][j];
-      }
-    }
-  }
-  return inv;
 }
 
 // B B^T + n/5 I of a fixed B, scaled to standard deviations of 1 mm (0.1 mm/yr for every
