@@ -266,12 +266,27 @@ constexpr Kind kKinds[] = {
     {"vel", WriteVelHeader, WriteVelLine},
 };
 
+// The matrices of a generated SINEX.
+enum class SinexMatrix {
+  FullCova,       // snx: full lower COVA, parameters station by station
+  FullInfo,       // snx-info: the same as a normal matrix (INFO)
+  BlockCova,      // snx-blocks: each station solution's own 6 x 6 block only
+  ScatteredCova,  // snx-scattered: full lower COVA, parameters by type across the stations
+};
+
 // A SINEX of COUNT station solutions with velocities (ITRF2014 at 2021:182:43200) and their
-// full lower COVA matrix: 6 COUNT parameters, 18 COUNT^2 + 3 COUNT values. Variances of
-// 1 mm^2 and 0.01 mm^2/yr^2, small covariances of a fixed sequence.
-bool WriteSinex(std::FILE* file, unsigned long long count) {
+// lower matrix: 6 COUNT parameters, 18 COUNT^2 + 3 COUNT values when full. Variances of
+// 1 mm^2 and 0.01 mm^2/yr^2, small covariances of a fixed sequence (|correlation| below
+// 5e-7, the matrix diagonally dominant); INFO gives the reciprocal variances and covariances
+// of the same correlations.
+bool WriteSinex(std::FILE* file, unsigned long long count, SinexMatrix matrix) {
   std::string buffer;
   const unsigned long long n = 6 * count;
+  const bool scattered = matrix == SinexMatrix::ScatteredCova;
+  const bool info = matrix == SinexMatrix::FullInfo;
+  // Station and slot (0-5: X, Y, Z, VX, VY, VZ) of parameter i.
+  auto station = [&](unsigned long long i) { return scattered ? i % count : i / 6; };
+  auto slot = [&](unsigned long long i) { return scattered ? i / count : i % 6; };
   char line[128];
   std::snprintf(line, sizeof line,
                 "%%=SNX 2.02 KOR 21:182:43200 KOR 21:001:00000 21:365:00000 P %05llu 2 S V\n",
@@ -283,29 +298,43 @@ bool WriteSinex(std::FILE* file, unsigned long long count) {
   Sequence positions(20211001);
   Sequence velocities(19950722);
   static const char* kTypes[] = {"STAX", "STAY", "STAZ", "VELX", "VELY", "VELZ"};
+  std::string values(n * 8, '\0');  // by parameter, as doubles
   for (unsigned long long s = 0; s < count; ++s) {
     const Geodetic g = NextGeodetic(positions);
     const Cartesian x = FromGeodetic(g.latitude, g.longitude, g.height);
     const Cartesian v = NextVelocity(velocities);
-    const double values[6] = {x.X, x.Y, x.Z, v.X, v.Y, v.Z};
-    for (int k = 0; k < 6; ++k) {
-      std::snprintf(line, sizeof line,
-                    " %5llu %-6s %04llu  A    1 21:182:43200 %-4s 2 %21.14E %11.5E\n",
-                    (6 * s + static_cast<unsigned long long>(k) + 1) % 100000, kTypes[k],
-                    s % 10000, k < 3 ? "m" : "m/y", values[k], k < 3 ? 1e-3 : 1e-4);
-      buffer += line;
+    const double station[6] = {x.X, x.Y, x.Z, v.X, v.Y, v.Z};
+    for (unsigned long long k = 0; k < 6; ++k) {
+      const unsigned long long i = scattered ? k * count + s : 6 * s + k;
+      std::memcpy(&values[8 * i], &station[k], 8);
     }
   }
-  buffer += "-SOLUTION/ESTIMATE\n+SOLUTION/MATRIX_ESTIMATE L COVA\n";
+  for (unsigned long long i = 0; i < n; ++i) {
+    double value = 0.0;
+    std::memcpy(&value, &values[8 * i], 8);
+    const unsigned long long k = slot(i);
+    std::snprintf(line, sizeof line,
+                  " %5llu %-6s %04llu  A    1 21:182:43200 %-4s 2 %21.14E %11.5E\n",
+                  (i + 1) % 100000, kTypes[k], station(i) % 10000, k < 3 ? "m" : "m/y", value,
+                  k < 3 ? 1e-3 : 1e-4);
+    buffer += line;
+  }
+  const char* header = info ? "SOLUTION/MATRIX_ESTIMATE L INFO" : "SOLUTION/MATRIX_ESTIMATE L COVA";
+  buffer += "-SOLUTION/ESTIMATE\n+";
+  buffer += header;
+  buffer += "\n";
   Sequence covariances(20160930);
+  auto variance = [&](unsigned long long i) { return slot(i) < 3 ? 1e-6 : 1e-8; };
   bool ok = true;
   for (unsigned long long r = 0; r < n; ++r) {
-    for (unsigned long long c = 0; c <= r; c += 3) {
+    const unsigned long long first = matrix == SinexMatrix::BlockCova ? r / 6 * 6 : 0;
+    for (unsigned long long c = first; c <= r; c += 3) {
       int written = std::snprintf(line, sizeof line, " %5llu %5llu", (r + 1) % 100000,
                                   (c + 1) % 100000);
       for (unsigned long long k = c; k <= r && k < c + 3; ++k) {
-        const double value = k == r ? (r % 6 < 3 ? 1e-6 : 1e-8)
-                                    : (covariances.Next() - 0.5) * 1e-12;
+        const double scale = std::sqrt(variance(r) * variance(k));
+        double value = k == r ? variance(r) : (covariances.Next() - 0.5) * 1e-6 * scale;
+        if (info) value = k == r ? 1.0 / value : value / (scale * scale);
         written += std::snprintf(line + written, sizeof line - written, " %21.14E", value);
       }
       buffer.append(line, static_cast<std::size_t>(written));
@@ -316,10 +345,23 @@ bool WriteSinex(std::FILE* file, unsigned long long count) {
       buffer.clear();
     }
   }
-  buffer += "-SOLUTION/MATRIX_ESTIMATE L COVA\n%ENDSNX\n";
+  buffer += "-";
+  buffer += header;
+  buffer += "\n%ENDSNX\n";
   ok = ok && std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
   return ok;
 }
+
+struct SinexKind {
+  std::string_view name;
+  SinexMatrix matrix;
+};
+constexpr SinexKind kSinexKinds[] = {
+    {"snx", SinexMatrix::FullCova},
+    {"snx-info", SinexMatrix::FullInfo},
+    {"snx-blocks", SinexMatrix::BlockCova},
+    {"snx-scattered", SinexMatrix::ScatteredCova},
+};
 
 int Usage() {
   std::fputs(
@@ -328,7 +370,9 @@ int Usage() {
       "        xyz-geo (latitude, longitude, h), xyz-tm (D96/TM e, n, h),\n"
       "        xyz-tm-svs2010 (e, n, SVS2010 H), txt-tm-svs2010 (name e n H attribute)\n"
       "  crd and vel of one COUNT name the same stations line by line\n"
-      "        snx (COUNT station solutions with velocities and a full COVA matrix)\n",
+      "        snx (COUNT station solutions with velocities and a full COVA matrix),\n"
+      "        snx-info (the same as an INFO matrix), snx-blocks (COVA of each station\n"
+      "        solution only), snx-scattered (full COVA, parameters by type)\n",
       stderr);
   return 2;
 }
@@ -343,16 +387,19 @@ int main(int argc, char** argv) {
   }
   char* end = nullptr;
   const unsigned long long count = std::strtoull(argv[2], &end, 10);
-  const bool sinex = std::string_view(argv[1]) == "snx";
-  if ((kind == nullptr && !sinex) || end == argv[2] || *end != '\0') return Usage();
+  const SinexKind* sinex = nullptr;
+  for (const SinexKind& k : kSinexKinds) {
+    if (k.name == argv[1]) sinex = &k;
+  }
+  if ((kind == nullptr && sinex == nullptr) || end == argv[2] || *end != '\0') return Usage();
 
   std::FILE* file = std::fopen(argv[3], "wb");
   if (file == nullptr) {
     std::fprintf(stderr, "generate_input: cannot create %s\n", argv[3]);
     return 1;
   }
-  if (sinex) {
-    const bool written = WriteSinex(file, count);
+  if (sinex != nullptr) {
+    const bool written = WriteSinex(file, count, sinex->matrix);
     if (std::fclose(file) != 0 || !written) {
       std::fprintf(stderr, "generate_input: cannot write %s\n", argv[3]);
       return 1;

@@ -12,8 +12,8 @@
 # for the default, made and deleted in the scratch folder when the disk has room).
 # Then the geographic and D96/TM forms of the ETRS89 side against the geocentric run of the
 # same points (target 1.5x); KORAVIN_BENCH_ROWS=forms runs only these rows.
-# KORAVIN_BENCH_ROWS=sinex runs only the SINEX row (KORAVIN_BENCH_SINEX station solutions,
-# default 1000).
+# KORAVIN_BENCH_ROWS=sinex runs only the SINEX rows (KORAVIN_BENCH_SINEX station solutions,
+# default 1000) and the SINEX matrices' rows; KORAVIN_BENCH_ROWS=matrices only the latter.
 # Exits 1 when a run fails; a missed target is printed, not an error.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -203,11 +203,67 @@ sinex() {
   rm -f "$work"/RESITEV* "$work/FLOOR.SNX"
 }
 
+# SINEX matrices against targets of their own (time and peak memory of the run; no floor):
+# INFO matrices of 500 and 1,000 station solutions (3,000 and 6,000 parameters), inverted for
+# the standard deviations (target: 6,000 in 10 s, the normal matrix held once) and carried
+# through; the block-diagonal COVA of 8,334 solutions
+# (50,004 parameters, station by station: it streams in bands of one solution, each band
+# worked only where it has elements); full COVA matrices of 1,000 and 2,000 solutions whose
+# parameters stand by type (6,000 and 12,000 parameters: held as one triangle of
+# n (n + 1) / 2 values, target that and 64 MiB). KORAVIN_BENCH_ROWS=matrices runs only these.
+# matrix_row LABEL PARAMETERS SECONDS KIB KIND STATIONS
+matrix_row() {
+  local label=$1 count=$2 seconds=$3 kib=$4 kind=$5 stations=$6
+  local file="$work/MATRIKA.SNX" times=() peak=0 t m verdict
+  "$generate" "$kind" "$stations" "$file"
+  : >"$work/stderr"
+  for ((i = 0; i < runs; i++)); do
+    measure_once "$cli" "${to_etrs[@]}" "${with_file[@]}" "$file"
+    read -r t m <"$work/measured"
+    times+=("$t")
+    if larger "$m" "$peak"; then peak=$m; fi
+  done
+  if [ "$(lines_of "$work/MATRIKA_D96-17.SNX")" != "$(($(lines_of "$file") + 1))" ] ||
+    grep -q 'zunaj' "$work/MATRIKA_D96-17.rep"; then
+    echo "run_bench: MATRIKA_D96-17.SNX is not the transformed $kind file" >&2
+    exit 1
+  fi
+  t=$(median "${times[@]}")
+  verdict="met"
+  if larger "$t" "$seconds" || [ "$peak" -gt "$kib" ]; then verdict="MISSED"; fi
+  printf '%-44s %9s %9.3f %9s %11s %11s  %s\n' "$label" "$count" "$t" "<=${seconds}" "$peak" \
+    "<=${kib}" "$verdict"
+  if [ -s "$work/stderr" ]; then
+    sed 's/^/    stderr: /' "$work/stderr" | sort -u | head -5
+  fi
+  rm -f "$work"/MATRIKA*
+}
+
+# n (n + 1) / 2 doubles and 64 MiB, in KiB; n^2 doubles (the normal matrix) and 64 MiB.
+triangle_kib() { echo $(($1 * ($1 + 1) / 2 * 8 / 1024 + 64 * 1024)); }
+square_kib() { echo $(($1 * $1 * 8 / 1024 + 64 * 1024)); }
+
+sinex_matrices() {
+  printf '%-44s %9s %9s %9s %11s %11s\n' \
+    "SINEX matrix, ITRS -> ETRS89" "params" "run [s]" "target" "run [KiB]" "target"
+  matrix_row "INFO, full" 3000 10 "$(square_kib 3000)" snx-info 500
+  matrix_row "INFO, full" 6000 10 "$(square_kib 6000)" snx-info 1000
+  matrix_row "COVA, block-diagonal, grouped" 50004 15 $((100 * 1024)) snx-blocks 8334
+  matrix_row "COVA, full, parameters by type" 6000 60 "$(triangle_kib 6000)" snx-scattered 1000
+  matrix_row "COVA, full, parameters by type" 12000 240 "$(triangle_kib 12000)" snx-scattered 2000
+  echo "median of $runs runs each; memory is peak RSS"
+}
+if [ "$rows" = matrices ]; then
+  sinex_matrices
+  exit 0
+fi
+
 printf '%-44s %9s %9s %9s %6s %7s %11s %11s\n' \
   "run" "points" "floor [s]" "run [s]" "ratio" "target" "floor [KiB]" "run [KiB]"
 if [ "$rows" = sinex ]; then
   sinex
   echo "median of $runs runs each; floor and run alternate; memory is peak RSS"
+  sinex_matrices
   exit 0
 fi
 
@@ -264,6 +320,7 @@ bernese "CRD+VEL, ITRS -> ETRS89, velocities from VEL" "$work/ITRS.CRD" "$work/I
 sinex
 
 echo "median of $runs runs each; floor and run alternate; memory is peak RSS"
+sinex_matrices
 
 # Peak memory must not grow with the file: one run over ten times the points.
 if [ "$large" != 0 ]; then

@@ -54,8 +54,9 @@ class SinexRun {
 
  private:
   // Transforms the station solutions of the estimates (with the report's list) and of the
-  // a priori values; fills the new values, standard deviations and maps.
-  void Transform(ParameterSet& set, bool counted);
+  // a priori values; fills the new values, standard deviations and maps. A fault when the
+  // new matrices or standard deviations cannot be written.
+  std::optional<Fault> Transform(ParameterSet& set, bool counted);
   // A D96-17 or D17 file whose stations hold at another epoch than the realization's.
   void WarnOfEtrsEpoch();
   // Stations taken at rest, solutions without an epoch, blocks copied as they stand.
@@ -68,7 +69,7 @@ class SinexRun {
   std::vector<std::string> withoutEpoch_;  // from ITRS: solutions of REF_EPOCH 00:000:00000
 };
 
-void SinexRun::Transform(ParameterSet& set, bool counted) {
+std::optional<Fault> SinexRun::Transform(ParameterSet& set, bool counted) {
   const std::size_t n = set.parameters.size();
   set.values.resize(n);
   set.sigmas.resize(n);
@@ -162,6 +163,24 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
   // C from the block's first matrix, or diag(sigma^2) without one; so a constant factor
   // survives and the way back restores each to its digits. The roots of the diagonal before
   // and after come from the same computation, with J = I for the one before.
+  const std::vector<Matrix6> jacobians = JacobiansOf(set);
+  std::int32_t faultGroup = -1;
+  auto unwritable = [&](SinexMatrixFault fault) -> std::optional<Fault> {
+    if (fault == SinexMatrixFault::None) return std::nullopt;
+    if (faultGroup < 0) {
+      return Fault{KORAVIN_TEXT("Indeks elementa matrike presega število parametrov."), 0};
+    }
+    const Parameter& first = *set.parameters[static_cast<std::size_t>(
+        set.groups.groups[static_cast<std::size_t>(faultGroup)].members[0])];
+    return Fault{"Transformirane matrike ali standardnih odklonov postaje " + Name(first.parsed) +
+                     KORAVIN_TEXT(" ni mogoče zapisati v obliki SINEX (zunaj obsega)."),
+                 first.lineNumber};
+  };
+  for (const auto& matrix : set.matrices) {
+    if (auto fault = unwritable(CheckNewMatrix(set.groups, jacobians, *matrix, faultGroup))) {
+      return fault;
+    }
+  }
   const SinexMatrixCheck* check = set.matrices.empty() ? nullptr : set.matrices.front().get();
   // A CORR matrix gives its standard deviations on its diagonal.
   const bool corr = check != nullptr && check->Form().type == SinexMatrixType::Corr;
@@ -169,15 +188,20 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
   std::vector<double> after = before;
   Matrix6 identity{};
   for (int i = 0; i < 6; ++i) identity[i][i] = 1.0;
-  NewSigmas(set.groups, std::vector<Matrix6>(groupCount, identity), check, before);
-  NewSigmas(set.groups, JacobiansOf(set), check, after);
+  if (auto fault = unwritable(NewSigmas(set.groups, std::vector<Matrix6>(groupCount, identity),
+                                        check, before, faultGroup))) {
+    return fault;
+  }
+  if (auto fault = unwritable(NewSigmas(set.groups, jacobians, check, after, faultGroup))) {
+    return fault;
+  }
   // Each station solution's own covariance before the run, for the report.
   set.stationCovariances.assign(groupCount, Matrix6{});
   for (std::size_t g = 0; g < groupCount; ++g) {
     const SinexGroups::Group& group = set.groups.groups[g];
     Matrix6& c = set.stationCovariances[g];
-    if (check != nullptr && check->Form().type != SinexMatrixType::Info) {
-      c = check->GroupBlock(g);
+    if (check != nullptr && check->HasCovariance()) {
+      c = check->CovarianceBlock(g);
     } else {
       for (int a = 0; a < group.size; ++a) {
         const double s = before[static_cast<std::size_t>(group.members[a])];
@@ -189,8 +213,15 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
     const std::int32_t g = set.groups.groupOf[i];
     if (g < 0 || !set.transformed[static_cast<std::size_t>(g)]) continue;
     // A parameter without a standard deviation of its own (none given, or 0) keeps it.
-    if (set.sigmas[i] > 0.0 && before[i] > 0.0) set.sigmas[i] *= after[i] / before[i];
+    if (!(set.sigmas[i] > 0.0 && before[i] > 0.0)) continue;
+    set.sigmas[i] *= after[i] / before[i];
+    // Never a number the format cannot write (NaN, 0 for a tiny one, a column too wide).
+    if (!(set.sigmas[i] >= kSinexSmallestWritten && set.sigmas[i] < kSinexLargestWritten)) {
+      faultGroup = g;
+      return unwritable(SinexMatrixFault::NotWritable);
+    }
   }
+  return std::nullopt;
 }
 
 void SinexRun::WarnOfEtrsEpoch() {
@@ -251,7 +282,12 @@ KindEnd SinexRun::Run() {
     input.SetSpill(true);
   }
 
-  const std::optional<Fault> fault = ScanFile(input, scan_);
+  const std::optional<Fault> fault =
+      ScanFile(input, scan_, [this] { return context_.KeepGoing(); });
+  if (scan_.interrupted) {
+    input.Close();
+    return KindEnd::Interrupted;
+  }
   if (input.LookAheadFull()) {
     input.Close();
     context_.ShowError(KORAVIN_TEXT("Datoteke SINEX na standardnem vhodu ni bilo mogoče "
@@ -329,8 +365,13 @@ KindEnd SinexRun::Run() {
         "Epoha določitve koordinat vsake rešitve je njena REF_EPOCH v vhodni datoteki SINEX."));
   }
 
-  Transform(scan_.estimates, true);
-  Transform(scan_.aprioris, false);
+  std::optional<Fault> unwritable = Transform(scan_.estimates, true);
+  if (!unwritable) unwritable = Transform(scan_.aprioris, false);
+  if (unwritable) {
+    input.Close();
+    context_.ShowError(FaultMessage(inputName, *unwritable));
+    return KindEnd::Stopped;
+  }
   WriteSinexReport(context_.report, scan_);
   WarnOfWhatIsNotTransformedAsGiven();
 

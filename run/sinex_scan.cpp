@@ -85,9 +85,32 @@ Fault MatrixBeforeParameters(const Scan& scan, Block parameters) {
                line};
 }
 
+// The text of a fault of a matrix block of `set` found by its first reading.
+std::string MatrixFaultText(SinexMatrixFault fault, const SinexMatrixCheck& matrix,
+                            const ParameterSet& set) {
+  switch (fault) {
+    case SinexMatrixFault::IndexBeyond:
+      return KORAVIN_TEXT("Indeks elementa matrike presega število parametrov.");
+    case SinexMatrixFault::GivenTwice: return "Element matrike je podan dvakrat.";
+    case SinexMatrixFault::DiagonalBeyondFormat:
+      return KORAVIN_TEXT("Diagonalni element matrike je zunaj obsega, ki ga oblika SINEX "
+                          "zapiše (varianca od 1E-99 do 1E+99).");
+    case SinexMatrixFault::CorrelationBeyondOne:
+      return KORAVIN_TEXT("Korelacija elementa matrike je po absolutni vrednosti večja od 1.");
+    case SinexMatrixFault::NotPositiveDefinite: {
+      const auto& group = set.groups.groups[static_cast<std::size_t>(matrix.FaultGroup())];
+      return "Matrika postaje " +
+             Name(set.parameters[static_cast<std::size_t>(group.members[0])]->parsed) +
+             " ni pozitivno definitna.";
+    }
+    default: return "Diagonala matrike ni pozitivna.";
+  }
+}
+
 }  // namespace
 
-std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
+std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
+                              const std::function<bool()>& keepGoing) {
   std::string_view line;
   if (!input.ReadLine(line)) return Fault{"Datoteka je prazna.", 1};
   if (IsPackedSinex(line)) {
@@ -108,6 +131,10 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
   while (input.ReadLine(line)) {
     const std::uint64_t number = input.LineNumber();
     if (ended) break;
+    if (!keepGoing()) {
+      scan.interrupted = true;
+      return std::nullopt;
+    }
     if (line.empty() || line[0] == '*') continue;
     if (line[0] == '+') {
       if (block != Block::None) {
@@ -168,8 +195,15 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
         set.closed = true;
       }
       if (matrix != nullptr) {
-        if (matrix->Finish() != SinexMatrixFault::None) {
-          return Fault{"Diagonala matrike ni pozitivna.", blockLine};
+        const SinexMatrixFault fault = matrix->Finish(keepGoing);
+        if (fault == SinexMatrixFault::Stopped) {
+          scan.interrupted = true;
+          return std::nullopt;
+        }
+        if (fault != SinexMatrixFault::None) {
+          const ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
+          return Fault{MatrixFaultText(fault, *matrix, set),
+                       matrix->FaultLine() > 0 ? matrix->FaultLine() : blockLine};
         }
         matrix = nullptr;
       }
@@ -217,13 +251,10 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
         SinexMatrixLine parsed;
         const SinexLineFault fault = ParseSinexMatrixLine(line, parsed);
         if (fault != SinexLineFault::None) return Fault{LineFaultText(fault), number};
-        switch (matrix->Add(parsed)) {
-          case SinexMatrixFault::IndexBeyond:
-            return Fault{KORAVIN_TEXT("Indeks elementa matrike presega število parametrov."), number};
-          case SinexMatrixFault::GivenTwice:
-            return Fault{"Element matrike je podan dvakrat.", number};
-          default:
-            break;
+        if (const SinexMatrixFault fault = matrix->Add(parsed, number);
+            fault != SinexMatrixFault::None) {
+          const ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
+          return Fault{MatrixFaultText(fault, *matrix, set), matrix->FaultLine()};
         }
         break;
       }

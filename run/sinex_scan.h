@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,11 +54,14 @@ struct Scan {
   bool hasReference = false;
   bool hasSoftware = false;
   bool packed = false;  // gzip or compress
+  bool interrupted = false;  // the run was asked to stop while the file was read
 };
 
 // Reads the whole file once; a fault of its form with its line, or nothing (also when a
-// read failed or the file is packed: the caller asks the reader and `scan.packed`).
-std::optional<Fault> ScanFile(LineReader& input, Scan& scan);
+// read failed, the file is packed or `keepGoing` said no, asked once a line and between the
+// steps of a long computation: the caller asks the reader, `scan.packed`, `scan.interrupted`).
+std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
+                              const std::function<bool()>& keepGoing);
 
 // "Oblika vhodne datoteke <name> ni ustrezna!" with the fault and its line.
 std::string FaultMessage(const std::string& inputName, const Fault& fault);

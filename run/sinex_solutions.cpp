@@ -156,22 +156,7 @@ std::vector<Matrix6> JacobiansOf(const ParameterSet& set) {
 }
 
 SinexGroups MapsFor(const ParameterSet& set, SinexMatrixType type) {
-  SinexGroups groups = set.groups;
-  for (std::size_t g = 0; g < groups.groups.size(); ++g) {
-    SinexGroups::Group& group = groups.groups[g];
-    if (!set.transformed[g]) {
-      group.map = Identity6();
-    } else if (type == SinexMatrixType::Info) {
-      Matrix6 inverse{};
-      InvertLeading(set.jacobians[g], group.size, inverse);
-      for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 6; ++j) group.map[i][j] = inverse[j][i];
-      }
-    } else {
-      group.map = set.jacobians[g];
-    }
-  }
-  return groups;
+  return SinexMaps(set.groups, JacobiansOf(set), type);
 }
 
 }  // namespace koravin::sinex

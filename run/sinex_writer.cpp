@@ -156,11 +156,18 @@ bool Writer::Write(LineReader& input) {
         if (check.Form().type == SinexMatrixType::Corr) {
           oldSigmas = check.Diagonal();
           newSigmas = oldSigmas;
-          NewSigmas(set->groups, JacobiansOf(*set), &check, newSigmas);
+          std::int32_t faultGroup = -1;  // none: the run's transformation checked them
+          NewSigmas(set->groups, JacobiansOf(*set), &check, newSigmas, faultGroup);
         }
         maps_ = MapsFor(*set, check.Form().type);
-        transformer = std::make_unique<SinexMatrixTransformer>(check, maps_, std::move(oldSigmas),
-                                                               std::move(newSigmas));
+        // A large matrix's lines go out as they come, and the run may be stopped meanwhile.
+        transformer = std::make_unique<SinexMatrixTransformer>(
+            check, maps_, std::move(oldSigmas), std::move(newSigmas), [&](std::string& text) {
+              WithLineEnd(text, eol);
+              output.Write(text);
+              text.clear();
+              return context_.KeepGoing();
+            });
       }
       out.append(line);
       out += eol;
@@ -170,7 +177,11 @@ bool Writer::Write(LineReader& input) {
     if (!line.empty() && line[0] == '-' && block != Block::None) {
       if (scan_.blocks[nextBlock - 1].end != input.LineNumber()) return false;
       if (transformer) {
-        transformer->Finish(out);
+        // Stopped: the run's end tells how; any other fault: not the lines first read.
+        if (const SinexMatrixFault fault = transformer->Finish(out);
+            fault != SinexMatrixFault::None) {
+          return fault == SinexMatrixFault::Stopped;
+        }
         WithLineEnd(out, eol);
         transformer.reset();
       }
@@ -217,9 +228,10 @@ bool Writer::Write(LineReader& input) {
       case Block::MatrixEstimate:
       case Block::MatrixApriori: {
         SinexMatrixLine parsed;
-        if (ParseSinexMatrixLine(line, parsed) != SinexLineFault::None ||
-            transformer->Add(parsed, out) != SinexMatrixFault::None) {
-          return false;
+        if (ParseSinexMatrixLine(line, parsed) != SinexLineFault::None) return false;
+        if (const SinexMatrixFault fault = transformer->Add(parsed, out);
+            fault != SinexMatrixFault::None) {
+          return fault == SinexMatrixFault::Stopped;
         }
         WithLineEnd(out, eol);
         break;

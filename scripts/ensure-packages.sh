@@ -3,7 +3,7 @@
 # says what it installs; apt-get's own output goes to a log file, which is named, with its
 # last lines, only when the installation fails.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev qt6-base-dev qt6-translations-l10n
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libopenblas0-pthread qt6-base-dev qt6-translations-l10n
           python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest "$@")
 missing=()
 for p in "${packages[@]}"; do
