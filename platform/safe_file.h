@@ -151,13 +151,18 @@ class SafeFile {
  private:
   // How Place put the file under its name.
   enum class Placed { No, New, Exchanged, Aside };
-  bool CreateIn(const std::string& target);
-  void CloseDescriptor();
+  // Each system's calls.
+  std::size_t WriteSome(const char* data, std::size_t size);  // bytes written, 0: failed
+  bool Flush();            // to the disk (POSIX: with the permissions of the file it replaces)
+  bool CloseDescriptor();  // false when closing reported an error
   void CloseFolder();
+  void RemoveTemporary();
   bool TargetReplaceable() const;  // nothing at the name that a rename must not replace
   bool Place();                    // the rename; the old file kept (see Placed)
   void TakeBack();                 // undoes Place: the old file under its name again
   void Settle();                   // removes the kept old file; the folder to the disk
+  // Portable: back to a SafeFile that holds nothing (after Settle or Discard).
+  void Reset();
 
   std::string target_;
   std::string temporary_;
