@@ -15,8 +15,6 @@ namespace koravin::detail {
 
 // Safe files, each system's part.
 
-// The number of the running process, mixed into the temporary files' names.
-std::uint64_t ProcessNumber();
 // A file's name as its folder tells names apart: the name itself on POSIX, in upper case
 // on Windows (whose file systems ignore the letter case).
 std::string NameAsCompared(const std::string& name);

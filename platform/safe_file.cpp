@@ -3,8 +3,9 @@
 // the target in one step, so a crash, a full disk or a second run never leaves half a file
 // under the target's name, and a link planted at the target's name is replaced, never
 // written through. Here: the temporary files' names, the key of a name in its folder, the
-// plan by which a set takes its names, and inputs taken only as regular files. Each
-// system's calls: platform/posix/safe_file.cpp, platform/windows/safe_file.cpp.
+// course of a safe file (written whole, finished, discarded), the plan by which a set takes
+// its names, and inputs taken only as regular files. Each system's calls:
+// platform/posix/safe_file.cpp, platform/windows/safe_file.cpp.
 #include "platform/safe_file.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "platform/file_path.h"
 #include "platform/internal.h"
+#include "platform/process.h"
 
 namespace koravin {
 namespace detail {

@@ -72,8 +72,8 @@ std::ptrdiff_t ReadAvailable(std::FILE* stream, char* buffer, std::size_t size);
 
 // A folder held open for the length of a run, so that its files are created, put in place
 // and removed in the folder that was opened even when it is renamed or moved meanwhile (on
-// POSIX through its descriptor: openat, renameat, unlinkat; on Windows a folder held open
-// cannot be moved at all).
+// POSIX every call on its files goes through the folder's descriptor; on Windows a folder
+// held open cannot be moved at all).
 class Folder {
  public:
   Folder() = default;
@@ -96,7 +96,7 @@ class Folder {
  private:
   friend class SafeFile;
   friend class FolderLock;
-  std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+  std::intptr_t handle_ = -1;  // a descriptor on POSIX, a handle on Windows
   std::string path_;
 };
 
@@ -169,7 +169,7 @@ class SafeFile {
   std::string name_;           // POSIX: the target's name in folder_
   std::string temporaryName_;  // POSIX: the temporary file's name in folder_
   std::string kept_;           // the name the old file was put aside under (Placed::Aside)
-  std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+  std::intptr_t handle_ = -1;  // a descriptor on POSIX, a handle on Windows
   std::intptr_t folder_ = -1;  // POSIX: a descriptor of the target's folder, its own
   Placed placed_ = Placed::No;
   bool open_ = false;      // Create succeeded, neither Commit nor Discard since

@@ -32,8 +32,6 @@ using detail::TemporarySuffix;
 
 namespace detail {
 
-std::uint64_t ProcessNumber() { return static_cast<std::uint64_t>(getpid()); }
-
 std::string NameAsCompared(const std::string& name) { return name; }
 
 std::FILE* OpenRegular(const std::string& path, InputFileState& state) {

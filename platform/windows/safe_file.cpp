@@ -36,8 +36,6 @@ bool IsMissing(DWORD error) {
 
 namespace detail {
 
-std::uint64_t ProcessNumber() { return static_cast<std::uint64_t>(GetCurrentProcessId()); }
-
 std::string NameAsCompared(const std::string& name) {
   std::wstring wide = Wide(name);
   if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
