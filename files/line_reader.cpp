@@ -2,8 +2,6 @@
 // buffer grow, so a line is returned whole up to LongestLine() bytes.
 #include "files/line_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,17 +12,6 @@ namespace koravin {
 namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;  // bytes per fread
-
-std::uint64_t FileSize(std::FILE* file) {
-#ifdef _WIN32
-  struct _stat64 info {};
-  if (_fstat64(_fileno(file), &info) != 0 || info.st_size < 0) return 0;
-#else
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || info.st_size < 0) return 0;
-#endif
-  return static_cast<std::uint64_t>(info.st_size);
-}
 
 }  // namespace
 
@@ -37,7 +24,8 @@ bool LineReader::Open(const std::string& path) {
   // The reader buffers on its own; stdio's buffer would only add a copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   Start();
-  size_ = FileSize(file_);
+  const std::optional<FileStamp> stamp = StampOf(file_);
+  size_ = stamp ? stamp->size : 0;
   return true;
 }
 

@@ -22,6 +22,13 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 // fopen by a path: _wfopen with the path's UTF-16 on Windows.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
+// The characters that end the folder part of a path given as text: '/', and on Windows the
+// backslash as well.
+std::string_view FolderSeparators();
+// The characters after the last of which a file's name begins: the folder separators and,
+// on Windows, a drive's colon ("C:tocke.xyz").
+std::string_view NameSeparators();
+
 #ifdef _WIN32
 std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);

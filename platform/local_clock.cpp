@@ -1,18 +1,14 @@
-// The local clock, the host's free service.
+// The local clock, the host's free service. The system's part reads the time zone:
+// platform/posix/local_clock.cpp, platform/windows/local_clock.cpp.
 #include <ctime>
 
 #include "platform/host.h"
+#include "platform/internal.h"
 
 namespace koravin {
 
 LocalDateTime LocalClockNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = detail::LocalTime(std::time(nullptr));
   LocalDateTime result;
   result.year = local.tm_year + 1900;
   result.month = local.tm_mon + 1;

@@ -72,8 +72,8 @@ std::ptrdiff_t ReadAvailable(std::FILE* stream, char* buffer, std::size_t size);
 
 // A folder held open for the length of a run, so that its files are created, put in place
 // and removed in the folder that was opened even when it is renamed or moved meanwhile (on
-// POSIX through its descriptor: openat, renameat, unlinkat; on Windows a folder held open
-// cannot be moved at all).
+// POSIX every call on its files goes through the folder's descriptor; on Windows a folder
+// held open cannot be moved at all).
 class Folder {
  public:
   Folder() = default;
@@ -96,7 +96,7 @@ class Folder {
  private:
   friend class SafeFile;
   friend class FolderLock;
-  std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+  std::intptr_t handle_ = -1;  // a descriptor on POSIX, a handle on Windows
   std::string path_;
 };
 
@@ -151,20 +151,25 @@ class SafeFile {
  private:
   // How Place put the file under its name.
   enum class Placed { No, New, Exchanged, Aside };
-  bool CreateIn(const std::string& target);
-  void CloseDescriptor();
+  // Each system's calls.
+  std::size_t WriteSome(const char* data, std::size_t size);  // bytes written, 0: failed
+  bool Flush();            // to the disk (POSIX: with the permissions of the file it replaces)
+  bool CloseDescriptor();  // false when closing reported an error
   void CloseFolder();
+  void RemoveTemporary();
   bool TargetReplaceable() const;  // nothing at the name that a rename must not replace
   bool Place();                    // the rename; the old file kept (see Placed)
   void TakeBack();                 // undoes Place: the old file under its name again
   void Settle();                   // removes the kept old file; the folder to the disk
+  // Portable: back to a SafeFile that holds nothing (after Settle or Discard).
+  void Reset();
 
   std::string target_;
   std::string temporary_;
   std::string name_;           // POSIX: the target's name in folder_
   std::string temporaryName_;  // POSIX: the temporary file's name in folder_
   std::string kept_;           // the name the old file was put aside under (Placed::Aside)
-  std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+  std::intptr_t handle_ = -1;  // a descriptor on POSIX, a handle on Windows
   std::intptr_t folder_ = -1;  // POSIX: a descriptor of the target's folder, its own
   Placed placed_ = Placed::No;
   bool open_ = false;      // Create succeeded, neither Commit nor Discard since

@@ -1,5 +1,6 @@
 #include "run/file_choice.h"
 
+#include "platform/file_path.h"
 #include "platform/text_encoding.h"
 #include "run/run_io.h"
 
@@ -26,11 +27,7 @@ std::string DisplayName(std::string_view fileName) {
 }
 
 std::string_view FileNamePart(std::string_view path) {
-#ifdef _WIN32
-  const std::size_t slash = path.find_last_of("/\\:");
-#else
-  const std::size_t slash = path.find_last_of('/');
-#endif
+  const std::size_t slash = path.find_last_of(NameSeparators());
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

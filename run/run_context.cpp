@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/transform.h"
+#include "platform/file_path.h"
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
 
@@ -65,12 +66,6 @@ std::string WithoutLast(const std::string& text, std::size_t n) {
   return text.substr(0, text.size() > n ? text.size() - n : 0);
 }
 
-#ifdef _WIN32
-constexpr char kFolderSeparator = '\\';
-#else
-constexpr char kFolderSeparator = '/';
-#endif
-
 bool LastIs(const std::string& text, char lower) {
   return !text.empty() && (text.back() == lower || text.back() == lower - ('a' - 'A'));
 }
@@ -82,7 +77,7 @@ RunFileNames MakeRunFileNames(const RunSettings& settings, std::string_view suff
   std::string inputBase = WithoutLast(settings.inputPath, 4);  // the path without extension
   if (!io.outputFolder.empty()) {
     std::string inFolder = io.outputFolder;
-    if (inFolder.back() != '/' && inFolder.back() != kFolderSeparator) inFolder += '/';
+    if (FolderSeparators().find(inFolder.back()) == std::string_view::npos) inFolder += '/';
     inFolder += FileNamePart(inputBase);
     inputBase = std::move(inFolder);
   }

@@ -96,6 +96,49 @@ INSTANTIATE_TEST_SUITE_P(
                 1}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return info.param.label; });
 
+// The folder part of a path is what stands before its last separator; on Windows the
+// backslash separates as well, on POSIX it is part of a name.
+TEST(FolderOf, IsThePathUpToItsLastSeparator) {
+  struct Case {
+    std::string path;
+    std::string folder;
+  };
+  std::vector<Case> cases = {{"a.txt", "."}, {"/a.txt", "/"}, {"d/e/a.txt", "d/e"}};
+#ifdef _WIN32
+  cases.push_back({"d\\e/a.txt", "d\\e"});
+  cases.push_back({"d/e\\a.txt", "d/e"});
+#else
+  cases.push_back({"d/e\\a.txt", "d"});
+#endif
+  for (const Case& c : cases) EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+}
+
+// Two paths have one key exactly when a file put in place at one replaces the file at the
+// other: one name in one folder, however the folder is reached; the letter case tells names
+// apart on POSIX only, as the file systems do.
+TEST(FileNameKey, IsOneForEveryPathOfOnePlace) {
+  ScratchFolder folder("file-name-key");
+  fs::create_directory(folder.File("sub"));
+#ifdef _WIN32
+  constexpr bool kLetterCaseCounts = false;
+#else
+  constexpr bool kLetterCaseCounts = true;
+#endif
+  struct Case {
+    std::string path;
+    bool same;
+  };
+  const std::string key = FileNameKey(folder.File("a.txt"));
+  const Case cases[] = {
+      {folder.File("sub") + "/../a.txt", true},  // the same folder by another way
+      {folder.File("A.TXT"), !kLetterCaseCounts},
+      {folder.File("b.txt"), false},
+      {folder.File("sub") + "/a.txt", false},
+      {folder.File("missing") + "/a.txt", false},  // no folder to look at: the path itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileNameKey(c.path) == key, c.same) << c.path;
+}
+
 #ifndef _WIN32  // a folder held open on Windows cannot be moved at all
 // A folder opened once keeps the files made in it, wherever it is moved meanwhile.
 TEST(SafeFileFolder, FilesFollowTheFolderThatWasOpened) {

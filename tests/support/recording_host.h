@@ -9,14 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "platform/file_path.h"
 #include "platform/host.h"
+#include "platform/process.h"
 
 namespace koravin::testing {
 
@@ -55,13 +50,7 @@ class RecordingHost : public Host {
   LocalDateTime now_;
 };
 
-inline long ProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<long>(::getpid());
-#endif
-}
+inline long ProcessId() { return static_cast<long>(ProcessNumber()); }
 
 // A fresh, empty folder for one test, removed when the object goes.
 class ScratchFolder {

@@ -1,10 +1,10 @@
+// Paths on Windows: UTF-16 for the wide calls, made from the program's UTF-8 text and back,
+// never through the ANSI code page.
 #include "platform/file_path.h"
 
 #include "platform/windows_api.h"
 
 namespace koravin {
-
-#ifdef _WIN32
 
 std::wstring WideFromUtf8(std::string_view utf8) {
   if (utf8.empty()) return std::wstring();
@@ -37,18 +37,8 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
   return Utf8FromWide(path.native());
 }
 
-#else
+std::string_view FolderSeparators() { return "/\\"; }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::string(utf8));
-}
-
-std::string Utf8FromPath(const std::filesystem::path& path) { return path.native(); }
-
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-  return std::fopen(path.c_str(), mode);
-}
-
-#endif
+std::string_view NameSeparators() { return "/\\:"; }
 
 }  // namespace koravin

@@ -1,20 +1,16 @@
+// The console on Windows: the arguments from the wide command line, the standard streams in
+// binary mode, and a console window written in UTF-16.
 #include "platform/console.h"
 
-#include "platform/file_path.h"
-
-#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "platform/file_path.h"
 #include "platform/windows_api.h"
 // after windows.h, whose types it uses
 #include <shellapi.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace koravin {
-
-#ifdef _WIN32
 namespace {
 
 // The console behind a stream, or nothing when the stream goes to a file, a pipe or NUL.
@@ -64,21 +60,5 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
 }
 
 bool IsTerminal(std::FILE* stream) { return ConsoleOf(stream) != nullptr; }
-
-#else
-
-std::vector<std::string> Utf8Arguments(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + argc);
-}
-
-void PrepareStandardStreams() {}
-
-void WriteText(std::FILE* stream, std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
-}
-
-bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) != 0; }
-
-#endif
 
 }  // namespace koravin
