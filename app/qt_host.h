@@ -13,8 +13,9 @@ class QWidget;
 
 namespace koravin::app {
 
-// A modal box with one OK button owned by `owner` (none: an application box).
-// Caption and text are Windows-1250.
+// A modal box with one OK button owned by `owner` (none: an application box), never taller
+// than three quarters of its screen: a longer text scrolls in the box. Caption and text are
+// Windows-1250.
 void ShowMessageBox(QWidget* owner, std::string_view caption, std::string_view text,
                     MessageIcon icon);
 

@@ -31,13 +31,19 @@ constexpr std::array<OptionRule, 17> kOptionRules = {{
 }};
 
 bool InD9617(const RunSettings& s) { return s.etrsRealization == EtrsRealization::D96_17; }
+// Bernese CRD and SINEX files hold geocentric X, Y, Z only.
+bool FileHasOtherForms(const RunSettings& s) {
+  return s.inputKind != InputKind::Crd && s.inputKind != InputKind::Sinex;
+}
+bool TmApplies(const RunSettings& s) { return InD9617(s) && FileHasOtherForms(s); }
 bool BesidePlaneOrGeographic(const RunSettings& s) { return !s.etrsForm.IsGeocentric(); }
 bool NormalHeightsApply(const RunSettings& s) {
   return InD9617(s) && BesidePlaneOrGeographic(s);
 }
 
-constexpr std::array<EnablingRule, 4> kEnablingRules = {{
-    {kIdEtrsTm, &InD9617},
+constexpr std::array<EnablingRule, 5> kEnablingRules = {{
+    {kIdEtrsGeographic, &FileHasOtherForms},
+    {kIdEtrsTm, &TmApplies},
     {kIdHeights, &BesidePlaneOrGeographic},
     {kIdEllipsoidalHeight, &BesidePlaneOrGeographic},
     {kIdNormalHeight, &NormalHeightsApply},
@@ -122,11 +128,13 @@ const EnablingRule* FindEnablingRule(int id) {
   return nullptr;
 }
 
-EtrsForm ApplicableForm(EtrsForm wanted, EtrsRealization realization) {
-  if (realization == EtrsRealization::D96_17) return wanted;
+EtrsForm ApplicableForm(EtrsForm wanted, const RunSettings& settings) {
   EtrsForm form = wanted;
-  if (form.coordinates == EtrsCoordinates::Tm) form.coordinates = EtrsCoordinates::Geographic;
-  form.height = EtrsHeight::Ellipsoidal;
+  if (!InD9617(settings)) {
+    if (form.coordinates == EtrsCoordinates::Tm) form.coordinates = EtrsCoordinates::Geographic;
+    form.height = EtrsHeight::Ellipsoidal;
+  }
+  if (!FileHasOtherForms(settings)) form.coordinates = EtrsCoordinates::Geocentric;
   return form;
 }
 

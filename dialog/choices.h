@@ -40,7 +40,8 @@ const OptionRule* FindOptionRule(int id);
 
 // A control that only some settings let the user choose: the heights only beside φ, λ or
 // e, n (X, Y, Z has none of its own); D96/TM and SVS2010 only in D96-17, where they are
-// defined. Every other control keeps the state of its template (layout.h).
+// defined; φ, λ and e, n not while a Bernese CRD or a SINEX file is chosen, which hold
+// X, Y, Z only. Every other control keeps the state of its template (layout.h).
 struct EnablingRule {
   int id;
   bool (*enabled)(const RunSettings& settings);
@@ -48,10 +49,13 @@ struct EnablingRule {
 std::span<const EnablingRule> EnablingRules();
 const EnablingRule* FindEnablingRule(int id);
 
-// The form that applies when the user's own choice meets the realization: D96/TM becomes
-// φ, λ and SVS2010 the ellipsoidal heights in D17, the nearest forms that D17 has; the
-// user's choice itself is kept, so that it applies again in D96-17.
-EtrsForm ApplicableForm(EtrsForm wanted, EtrsRealization realization);
+// The form that applies when the user's own choice meets the realization and the chosen
+// file: D96/TM becomes φ, λ and SVS2010 the ellipsoidal heights in D17, the nearest forms
+// that D17 has; a CRD or SINEX file takes X, Y, Z, beside which the heights keep their
+// choice unused. The user's choice itself is kept, so that it applies again in D96-17 and
+// with another file. The same rules as the enabling rules: whatever applies can be chosen,
+// and a run never refuses it.
+EtrsForm ApplicableForm(EtrsForm wanted, const RunSettings& settings);
 
 // One edit field of the time of determination.
 struct DateField {

@@ -75,9 +75,13 @@ void MainDialogModel::OnOptionClicked(int id) {
     settings.etrsForm = m_wantedForm;
     Choose(settings, rule->choice, rule->code);
     m_wantedForm = settings.etrsForm;
-    settings.etrsForm = ApplicableForm(m_wantedForm, settings.etrsRealization);
   }
   // Also after a disabled button's click, whose mark a dialog manager may have set.
+  ApplyWantedForm();
+}
+
+void MainDialogModel::ApplyWantedForm() {
+  m_session.settings.etrsForm = ApplicableForm(m_wantedForm, m_session.settings);
   SyncOptionButtons();
 }
 
@@ -118,13 +122,19 @@ void MainDialogModel::OnBnClickedFile() {
                        MessageIcon::Error);
     ShowText(kIdFileName, Windows1250ToUtf8(FileChoicePrompt()));
   }
+  ApplyWantedForm();  // the file's kind decides which forms it can hold
 }
 
 void MainDialogModel::OnBnClickedFormatsHelp() {
   m_host.ShowMessage(FormatsHelpCaption(), FormatsHelpText(), MessageIcon::Information);
 }
 
-void MainDialogModel::OnOK() { RunTransformation(m_session, m_runHost); }
+void MainDialogModel::OnOK() {
+  RunTransformation(m_session, m_runHost);
+  // The end of a run (and some early stops) clears the file choice, and with it what the
+  // file's kind held back.
+  ApplyWantedForm();
+}
 
 bool MainDialogModel::OnSysCommand(int command) {
   if ((command & 0xFFF0) != kIdmAboutBox) return false;

@@ -38,10 +38,11 @@ class MainDialogModel {
   // disabled button's click changes no choice.
   //
   // The form of the ETRS89 coordinates and their heights are the user's own choice, which
-  // the model keeps; what applies is ApplicableForm() of it in the chosen realization. So D17
-  // chosen while e, n (D96/TM) or normalne H are marked moves the marks to φ, λ and
-  // elipsoidne h, and D96-17 chosen again brings the user's choice back. X, Y, Z keeps the
-  // heights' mark, greyed out.
+  // the model keeps; what applies is ApplicableForm() of it in the chosen realization and
+  // for the chosen file. So D17 chosen while e, n (D96/TM) or normalne H are marked moves
+  // the marks to φ, λ and elipsoidne h, and D96-17 chosen again brings the user's choice
+  // back; a CRD or SINEX file moves φ, λ or e, n to X, Y, Z, and another file, a refused
+  // one or the end of a run brings it back. X, Y, Z keeps the heights' mark, greyed out.
   void OnOptionClicked(int id);
   // Every control of the enabling rules enabled or disabled, then every check mark from
   // RunSettings, in the order of OptionRules().
@@ -77,6 +78,9 @@ class MainDialogModel {
     Host& outer_;
   };
 
+  // RunSettings takes what applies of the user's choice of form, and the option buttons
+  // show it.
+  void ApplyWantedForm();
   // Writes a field's text when it differs from what the field shows.
   void ShowText(int id, const std::string& utf8);
 

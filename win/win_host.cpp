@@ -1,9 +1,8 @@
 #include "win/win_host.h"
 
-#include <algorithm>
-
 #include "platform/file_path.h"
 #include "platform/text_encoding.h"
+#include "win/long_message_box.h"
 
 namespace koravin::win {
 
@@ -19,6 +18,19 @@ UINT IconStyle(MessageIcon icon) {
       break;
   }
   return MB_ICONINFORMATION;
+}
+
+// The system's icon of the same name (an integer resource, the same for the wide calls).
+LPCWSTR SystemIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error:
+      return reinterpret_cast<LPCWSTR>(IDI_ERROR);
+    case MessageIcon::Warning:
+      return reinterpret_cast<LPCWSTR>(IDI_WARNING);
+    case MessageIcon::Information:
+      break;
+  }
+  return reinterpret_cast<LPCWSTR>(IDI_INFORMATION);
 }
 
 // A message box centres itself on the screen, wherever its owner stands. While one is being
@@ -46,28 +58,10 @@ class BoxOverOwner {
       HHOOK hook = self->hook_;
       self->hook_ = nullptr;
       ::UnhookWindowsHookEx(hook);
-      self->MoveOverOwner(reinterpret_cast<HWND>(wParam));
+      PlaceOverOwner(reinterpret_cast<HWND>(wParam), self->owner_);
       return 0;
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
-  }
-
-  void MoveOverOwner(HWND box) const {
-    RECT boxRect;
-    RECT ownerRect;
-    if (!::GetWindowRect(box, &boxRect) || !::GetWindowRect(owner_, &ownerRect)) return;
-    const LONG width = boxRect.right - boxRect.left;
-    const LONG height = boxRect.bottom - boxRect.top;
-    LONG x = (ownerRect.left + ownerRect.right - width) / 2;
-    LONG y = (ownerRect.top + ownerRect.bottom - height) / 2;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (::GetMonitorInfoW(::MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor)) {
-      const RECT& work = monitor.rcWork;
-      x = std::max(work.left, std::min(x, work.right - width));
-      y = std::max(work.top, std::min(y, work.bottom - height));
-    }
-    ::SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   HWND owner_;
@@ -88,6 +82,7 @@ void ShowMessageBox(HWND owner, std::string_view caption, std::string_view text,
                     MessageIcon icon) {
   const std::wstring wideCaption = WideFromWindows1250(caption);
   const std::wstring wideText = WideFromWindows1250(text);
+  if (ShowLongMessageBox(owner, wideCaption, wideText, SystemIcon(icon))) return;
   const BoxOverOwner place(owner);
   ::MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), MB_OK | IconStyle(icon));
 }

@@ -13,7 +13,8 @@
 namespace koravin::win {
 
 // A modal box with the one OK button, owned by `owner` (none: an application box) and
-// opened over the middle of it. Caption and text are Windows-1250.
+// opened over the middle of it; a text too tall for the system's box scrolls in a box of
+// our own (long_message_box.h). Caption and text are Windows-1250.
 void ShowMessageBox(HWND owner, std::string_view caption, std::string_view text,
                     MessageIcon icon);
 

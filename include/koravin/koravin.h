@@ -37,7 +37,9 @@ class Error : public std::invalid_argument {
 };
 
 // The frames. One side of a transformation is an ETRS89 realization of Slovenia (D96-17 or
-// D17), the other an ITRS realization; the pair gives the direction.
+// D17), the other an ITRS realization; the pair gives the direction. Or both sides are
+// ETRS89 realizations: a conversion on the ETRS89 side, without ITRS and without a time
+// (D17 <-> D96-17, or one realization from one form to another; see TransformerOptions).
 enum class Frame : std::int32_t { D96_17, D17, Itrf2000, Itrf2005, Itrf2008, Itrf2014, Itrf2020 };
 
 // "D96-17", "D17", "ITRF2000", ... in any letter case, as the command line takes them.
@@ -175,7 +177,9 @@ struct FileRunOptions {
   Frame target = Frame::Itrf2014;
   // The time of determination; none: today (the local clock's date) at 12:00:00.
   std::optional<UtcTime> time;
-  // The velocities of the file (CSV, TXT, CRD/VEL) or zero in ETRF2000.
+  // The velocities of the file (CSV, TXT, CRD/VEL, SINEX) or zero in ETRF2000. A SINEX
+  // file with velocity parameters runs only with its velocities, one without them only
+  // with zero velocities.
   bool velocitiesFromFile = false;
   CoordinateForm etrsCoordinates = CoordinateForm::Xyz;
   HeightForm etrsHeight = HeightForm::Ellipsoidal;
@@ -217,12 +221,13 @@ struct FileRunResult {
   std::vector<RunMessage> messages;  // in order
 };
 
-// Runs the file at `path` (.csv, .txt, .prn, .xyz, .asc or .crd) exactly as
+// Runs the file at `path` (.csv, .txt, .prn, .xyz, .asc, .crd or .snx) exactly as
 // `koravin-cli` does with the same choices: the same checks, output file and report, the
 // same messages, here returned instead of printed. Paths are UTF-8 (on POSIX any bytes, as
-// the system takes them). Throws Error only for options it cannot use (frames of the same
-// kind, a height without a form, a path or folder with a NUL character in it, a folder that
-// does not exist); a run that is refused or fails says so in its status and messages.
+// the system takes them). Throws Error only for options it cannot use (two ITRS
+// realizations, a height without a form, a time with ETRS89 on both sides, a path or folder
+// with a NUL character in it, an output folder that is not one); a run that is refused or
+// fails says so in its status and messages.
 FileRunResult RunFile(const std::string& path, const FileRunOptions& options);
 
 }  // namespace koravin

@@ -5,11 +5,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/about_dialog.h"
+#include "dialog/texts.h"
 #include "dialog_fixture.h"
 
 namespace koravin::app::testing {
@@ -23,6 +27,12 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int buttons = 0;
   QString okText;
+  QRect frame;        // the box with its frame, on the screen
+  QRect okButton;     // on the screen
+  QRect screenSpace;  // the screen's free area
+  QScrollArea* field = nullptr;  // where a text too tall for the screen scrolls
+  QString fieldText;
+  int scrollRange = 0;
 };
 
 // Looks at the message box that `show` opens, then closes it with its OK button.
@@ -37,8 +47,17 @@ SeenBox WatchMessageBox(const std::function<void()>& show) {
     box.text = shown->text();
     box.icon = shown->icon();
     box.buttons = static_cast<int>(shown->buttons().size());
-    box.okText = shown->button(QMessageBox::Ok)->text();
-    shown->button(QMessageBox::Ok)->click();
+    QAbstractButton* ok = shown->button(QMessageBox::Ok);
+    box.okText = ok->text();
+    box.frame = shown->frameGeometry();
+    box.okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+    box.screenSpace = shown->screen()->availableGeometry();
+    box.field = shown->findChild<QScrollArea*>();
+    if (box.field != nullptr && box.field->isVisible()) {
+      box.fieldText = qobject_cast<QLabel*>(box.field->widget())->text();
+      box.scrollRange = box.field->verticalScrollBar()->maximum();
+    }
+    ok->click();
   });
   show();
   return box;
@@ -65,6 +84,28 @@ TEST_F(RealHostTest, MessageBoxBelongsToTheMainDialog) {
   EXPECT_EQ(box.icon, QMessageBox::Critical);
   EXPECT_EQ(box.buttons, 1);
   EXPECT_EQ(box.okText, "V redu");  // Qt's Slovenian translation is installed
+  EXPECT_EQ(box.field, nullptr);    // a short text as Qt shows it
+}
+
+// The format help is taller than the screen would hold (on Qt's offscreen screen of 800
+// pixels as on a 1024×768 one): its text scrolls, and the box with its "V redu" stays on
+// the screen.
+TEST_F(RealHostTest, TheFormatHelpScrollsInABoxThatFitsTheScreen) {
+  const SeenBox box = WatchMessageBox([&] {
+    dialog->findChild<QPushButton*>(ControlName(kIdFormatsHelp))->click();
+  });
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.title, QString::fromUtf8(" Podprti formati datotek"));
+  EXPECT_EQ(box.icon, QMessageBox::Information);
+  EXPECT_TRUE(box.screenSpace.contains(box.frame)) << box.frame.height();
+  EXPECT_LE(box.frame.height(), box.screenSpace.height() * 3 / 4 + 1);
+  EXPECT_TRUE(box.screenSpace.contains(box.okButton));
+  ASSERT_NE(box.field, nullptr);
+  const QString help = QString::fromStdString(Windows1250ToUtf8(dialog::FormatsHelpText()));
+  EXPECT_EQ(box.fieldText, help);  // every line, the SINEX paragraph too
+  EXPECT_GT(box.scrollRange, 0);
+  EXPECT_EQ(box.text, help);
+  EXPECT_EQ(box.buttons, 1);
 }
 
 // Qt's own file dialog (the one of this platform) opens in the folder it is given, with

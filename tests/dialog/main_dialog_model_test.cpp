@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/determination_time.h"
 #include "dialog/choices.h"
 #include "dialog/controls.h"
 #include "dialog/layout.h"
@@ -94,11 +95,51 @@ TEST_F(ModelTest, WhatAppliesIsEnabledAndChosen) {
   for (const EnablingCase& c : kEnablingCases) {
     SCOPED_TRACE(c.name);
     Open();
-    for (const int id : c.clicks) model->OnOptionClicked(id);
+    for (const Action& action : c.actions) {
+      if (action.file != nullptr) {
+        files.answer = std::string("/nonexistent/") + action.file;
+        model->OnBnClickedFile();
+      } else if (action.click == kIdOk) {
+        model->OnOK();
+      } else {
+        model->OnOptionClicked(action.click);
+      }
+    }
     EXPECT_EQ(view.Disabled(OptionControls()), c.disabled);
     for (const int id : OptionControls()) EXPECT_EQ(model->IsEnabled(id), view.enabled[id]) << id;
     EXPECT_EQ(view.Checked(), c.checked);
     EXPECT_EQ(settings().etrsForm, c.form);
+  }
+}
+
+// Whatever the user clicks, before or after choosing a file of any kind, the run takes the
+// form that the dialog shows: none of its settings' checks refuses it.
+TEST_F(ModelTest, NoFormThatTheDialogOffersIsRefused) {
+  const int realizations[] = {kIdD9617, kIdD17};
+  const int coordinates[] = {kIdEtrsXyz, kIdEtrsGeographic, kIdEtrsTm};
+  const int heights[] = {kIdEllipsoidalHeight, kIdNormalHeight};
+  for (const char* name : {"a.csv", "a.txt", "a.xyz", "a.crd", "a.snx"}) {
+    for (const bool fileFirst : {true, false}) {
+      for (const int before : realizations) {
+        for (const int form : coordinates) {
+          for (const int height : heights) {
+            for (const int after : realizations) {
+              SCOPED_TRACE(::testing::Message() << name << (fileFirst ? " first, " : " last, ")
+                                                << before << ' ' << form << ' ' << height
+                                                << ' ' << after);
+              Open();
+              files.answer = std::string("/nonexistent/") + name;
+              if (fileFirst) model->OnBnClickedFile();
+              for (const int id : {before, form, height, after}) model->OnOptionClicked(id);
+              if (!fileFirst) model->OnBnClickedFile();
+              ASSERT_NE(settings().inputKind, InputKind::None);
+              const auto refusal = ValidateRunSettings(settings(), time());
+              EXPECT_FALSE(refusal.has_value()) << *refusal;
+            }
+          }
+        }
+      }
+    }
   }
 }
 

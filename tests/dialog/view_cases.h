@@ -114,13 +114,26 @@ inline std::vector<int> OptionControls() {
   return ids;
 }
 
-// What applies: clicks from the start, then the controls greyed out (in the order of
+// One action of the user: a click on a control (an option button; kIdOk, "Transformacija",
+// runs), or a file of this name chosen with "Datoteka" in a folder that does not exist, so
+// that a run stops at the input with the file choice cleared.
+struct Action {
+  Action(int id) : click(id) {}  // NOLINT: implicit, so that a case lists clicks as ids
+  Action(const char* name) : file(name) {}  // NOLINT
+  int click = kIdNone;
+  const char* file = nullptr;
+};
+
+// What applies: actions from the start, then the controls greyed out (in the order of
 // OptionControls()), the check marks and the form of the ETRS89 coordinates. The heights
-// count only beside φ, λ or e, n; D96/TM and SVS2010 only in D96-17. A choice that D17
-// does not have moves to its nearest (e, n to φ, λ; H to h) and comes back in D96-17.
+// count only beside φ, λ or e, n; D96/TM and SVS2010 only in D96-17; φ, λ and e, n not with
+// a Bernese CRD or SINEX file, which hold X, Y, Z only. A choice that does not apply moves to
+// its nearest (in D17 e, n to φ, λ and H to h; with CRD and SINEX to X, Y, Z, beside which
+// the heights keep their mark, greyed out) and comes back where it applies again: in D96-17,
+// with a file of another kind, after a refused file or a run, which clear the file choice.
 struct EnablingCase {
   const char* name;
-  std::vector<int> clicks;
+  std::vector<Action> actions;
   std::vector<int> disabled;
   std::vector<int> checked;
   EtrsForm form;
@@ -174,6 +187,51 @@ inline const EnablingCase kEnablingCases[] = {
      {kIdD17, kIdEtrsTm, kIdNormalHeight},
      {kIdVelocityModel, kIdEtrsTm, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
      {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
+     {}},
+    {"crd_greys_out_geographic_and_tm",
+     {kIdEtrsGeographic, "postaje.crd"},
+     {kIdVelocityModel, kIdEtrsGeographic, kIdEtrsTm, kIdEllipsoidalHeight, kIdNormalHeight,
+      kIdHeights},
+     kStartChecks,
+     {}},
+    {"sinex_moves_tm_to_xyz_and_keeps_svs2010_greyed_out",
+     {kIdEtrsTm, kIdNormalHeight, "EPN.SNX"},
+     {kIdVelocityModel, kIdEtrsGeographic, kIdEtrsTm, kIdEllipsoidalHeight, kIdNormalHeight,
+      kIdHeights},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdNormalHeight},
+     {EtrsCoordinates::Geocentric, EtrsHeight::Svs2010}},
+    {"crd_in_d17",
+     {kIdEtrsTm, kIdNormalHeight, kIdD17, "postaje.crd"},
+     {kIdVelocityModel, kIdEtrsGeographic, kIdEtrsTm, kIdEllipsoidalHeight, kIdNormalHeight,
+      kIdHeights},
+     {kIdD17, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsXyz, kIdEllipsoidalHeight},
+     {}},
+    {"a_file_of_another_kind_brings_tm_and_svs2010_back",
+     {kIdEtrsTm, kIdNormalHeight, "EPN.SNX", "tocke.txt"},
+     {kIdVelocityModel},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsTm, kIdNormalHeight},
+     {EtrsCoordinates::Tm, EtrsHeight::Svs2010}},
+    {"a_refused_file_brings_geographic_back",
+     {kIdEtrsGeographic, "postaje.crd", "postaje.bak"},
+     {kIdVelocityModel},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsGeographic,
+      kIdEllipsoidalHeight},
+     {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
+    {"a_run_clears_the_file_and_brings_geographic_back",
+     {kIdEtrsGeographic, "postaje.crd", kIdOk},
+     {kIdVelocityModel},
+     {kIdD9617, kIdItrf2014, kIdEtrsToItrs, kIdZeroVelocities, kIdEtrsGeographic,
+      kIdEllipsoidalHeight},
+     {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal}},
+    {"xyz_chosen_beside_a_crd_stays",
+     {kIdEtrsGeographic, "postaje.crd", kIdEtrsXyz, "tocke.csv"},
+     {kIdVelocityModel, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
+     kStartChecks,
+     {}},
+    {"greyed_out_forms_take_no_click_beside_a_sinex",
+     {"EPN.SNX", kIdEtrsGeographic, kIdEtrsTm, "tocke.xyz"},
+     {kIdVelocityModel, kIdEllipsoidalHeight, kIdNormalHeight, kIdHeights},
+     kStartChecks,
      {}},
 };
 

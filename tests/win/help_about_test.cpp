@@ -2,6 +2,7 @@
 // message boxes of the Win32 host, the start of the program, and the resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dialog/layout.h"
@@ -92,6 +93,10 @@ struct SeenBox {
   int buttons = 0;
   POINT middle{};       // of the box
   POINT ownerMiddle{};  // of its owner
+  RECT place{};         // of the box, on the screen
+  RECT okPlace{};       // of its button
+  RECT workArea{};      // of the screen
+  bool scrolls = false;  // the text is in a field that scrolls, and there is more than it shows
 };
 
 POINT MiddleOf(HWND window) {
@@ -106,11 +111,24 @@ BOOL CALLBACK LookAtChild(HWND child, LPARAM data) {
   ::GetClassNameW(child, className, 16);
   const std::wstring_view name(className);
   const LONG style = ::GetWindowLongW(child, GWL_STYLE);
-  if (name == L"Button" && ::IsWindowVisible(child)) ++box->buttons;
+  if (name == L"Button" && ::IsWindowVisible(child)) {
+    ++box->buttons;
+    ::GetWindowRect(child, &box->okPlace);
+  }
   if (name == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
     box->icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
   } else if (name == L"Static" && ::GetWindowTextLengthW(child) > 0) {
     box->text = WindowText(child);
+  } else if (name == L"Edit") {
+    std::string text = WindowText(child);  // CR LF between the lines, as an edit has them
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    box->text = text;
+    SCROLLINFO range{};
+    range.cbSize = sizeof range;
+    range.fMask = SIF_RANGE | SIF_PAGE;
+    box->scrolls = (style & WS_VSCROLL) != 0 && (style & ES_READONLY) != 0 &&
+                   ::GetScrollInfo(child, SB_VERT, &range) &&
+                   range.nMax - range.nMin + 1 > static_cast<int>(range.nPage);
   }
   return TRUE;
 }
@@ -125,6 +143,11 @@ SeenBox WatchMessageBox(const std::string& caption, const std::function<void()>&
     box.middle = MiddleOf(shown);
     box.ownerMiddle = MiddleOf(box.owner);
     box.caption = WindowText(shown);
+    ::GetWindowRect(shown, &box.place);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(shown, MONITOR_DEFAULTTONEAREST), &monitor);
+    box.workArea = monitor.rcWork;
     ::EnumChildWindows(shown, &LookAtChild, reinterpret_cast<LPARAM>(&box));
     ::PostMessageW(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   });
@@ -156,6 +179,51 @@ TEST_F(WinDialogTest, RealMessageBoxesBelongToTheirWindowWithCaptionIconAndOneBu
   EXPECT_NE(help.text.find("CSV-datoteke (MS DOS, ločeno z vejico ali s podpičjem)"),
             std::string::npos);
   EXPECT_EQ(help.icon, ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_INFORMATION)));
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The system's box would stand taller than the 1024×768 screen with the format help: the
+// text scrolls in a box that stays on the screen with its button, over the dialog.
+TEST_F(WinDialogTest, TheFormatHelpScrollsInABoxThatFitsTheScreen) {
+  Open(/*realHost=*/true);
+  ::SetWindowPos(window(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const SeenBox help = WatchMessageBox(" Podprti formati datotek", [&] { Click(kIdFormatsHelp); });
+  ASSERT_TRUE(help.seen);
+  EXPECT_EQ(help.owner, window());
+  EXPECT_TRUE(Inside(help.place, help.workArea))
+      << help.place.top << ' ' << help.place.bottom << ' ' << help.workArea.bottom;
+  EXPECT_LE(help.place.bottom - help.place.top,
+            (help.workArea.bottom - help.workArea.top) * 3 / 4 + 1);
+  EXPECT_TRUE(Inside(help.okPlace, help.workArea));
+  EXPECT_TRUE(help.scrolls);
+  EXPECT_EQ(help.text, Windows1250ToUtf8(dialog::FormatsHelpText()));  // every line
+  EXPECT_EQ(help.icon, ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_INFORMATION)));
+  EXPECT_EQ(help.buttons, 1);
+  ExpectOverItsOwner(help);
+
+  // "V redu" has the focus, and Escape closes the box as it closes the system's.
+  bool focused = false;
+  bool closedByEscape = false;
+  WhileModal([&] { Click(kIdFormatsHelp); }, [&] {
+    HWND shown = FindDialogOfThread(" Podprti formati datotek");
+    if (shown == nullptr) return;
+    focused = ::GetFocus() == ::GetDlgItem(shown, IDOK);
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpMessages(shown);
+    closedByEscape = !::IsWindowVisible(shown);
+  });
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(closedByEscape);
+
+  // A short text stays in the system's box.
+  const SeenBox box = WatchMessageBox(" Napaka", [&] { Click(kIdOk); });
+  ASSERT_TRUE(box.seen);
+  EXPECT_FALSE(box.scrolls);
+  EXPECT_EQ(box.text, "Izberi datoteko za transformacijo!   ");
 }
 
 TEST_F(WinDialogTest, TheExplanationBelongsToTheAboutBox) {

@@ -53,7 +53,14 @@ TEST_F(WinDialogTest, WhatAppliesIsEnabledAndChosen) {
   for (const EnablingCase& c : dialog::testing::kEnablingCases) {
     SCOPED_TRACE(c.name);
     Open();
-    for (const int id : c.clicks) Click(id);
+    for (const dialog::testing::Action& action : c.actions) {
+      if (action.file != nullptr) {
+        files.answer = std::string("Z:\\nonexistent\\") + action.file;
+        Click(kIdFile);
+      } else {
+        Click(action.click);
+      }
+    }
     EXPECT_EQ(DisabledControls(dialog::testing::OptionControls()), c.disabled);
     EXPECT_EQ(CheckedOptions(), c.checked);
     EXPECT_EQ(settings().etrsForm, c.form);
