@@ -159,9 +159,13 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
       if (block == Block::Estimate || block == Block::Apriori) {
         ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
         for (std::size_t i = 0; i < set.parameters.size(); ++i) {
-          if (!set.parameters[i]) {
-            return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.", blockLine};
-          }
+          if (set.parameters[i]) continue;
+          // Named with the line where it should have stood, before the next index given
+          // (the highest index is always given).
+          std::size_t next = i + 1;
+          while (!set.parameters[next]) ++next;
+          return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.",
+                       set.parameters[next]->lineNumber};
         }
         if (auto fault = GroupParameters(set)) return fault;
         set.closed = true;

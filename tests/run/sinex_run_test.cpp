@@ -379,6 +379,12 @@ TEST_F(SinexRun, BadFilesAreRefusedWithTheirFaultAndNoOutput) {
        "Blok +SOLUTION/ESTIMATE ni zaključen. (5. vrstica)"},
       {"last block not closed", Replace(good, "%ENDSNX\n", "").substr(0, good.size() - 60),
        "Blok +SOLUTION/MATRIX_ESTIMATE ni zaključen."},
+      {"missing parameter",
+       Replace(good,
+               "     2 STAY   GSR1  A    1 15:001:00000 m    2  1.11363896807200E+06 "
+               "1.00000E-03\n",
+               ""),
+       "Parameter z indeksom 2 manjka. (8. vrstica)"},
       {"epoch", Replace(good, "GSR1  A    1 15:001:00000", "GSR1  A    1 15:001:0000x"),
        "Epoha ni v obliki YY:DDD:SSSSS ali YYYY:DDD:SSSSS. (7. vrstica)"},
       {"columns", Replace(good, firstStax, firstStax.substr(0, 30)),
