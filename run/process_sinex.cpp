@@ -278,15 +278,17 @@ KindEnd SinexRun::Run() {
     context_.ShowStatus("");
     return KindEnd::Refused;
   }
-  if (scan_.frame) {
-    const std::string_view expected =
-        ExpectedSourceFrame(settings_.itrsRealization, settings_.direction);
-    if (!DatumNamesFrame(scan_.frame->name, expected)) {
-      context_.ShowWarning(KORAVIN_TEXT("Izvorni referenčni sestav v datoteki ") + inputName +
-                           " bi moral biti " + std::string(expected) + ", datoteka pa navaja " +
-                           scan_.frame->name +
-                           ". Preveri datoteko (oz. nastavitve za transformacijo)!");
-    }
+  // Every frame the file names for its data, ITRS or ETRS89, against the source frame.
+  const std::string expected = SourceFrameName(settings_);
+  std::vector<std::string> otherFrames;
+  for (const std::string& frame : scan_.frames) {
+    if (!SinexFrameNameStandsFor(frame, expected)) otherFrames.push_back(frame);
+  }
+  if (!otherFrames.empty()) {
+    context_.ShowWarning(KORAVIN_TEXT("Izvorni referenčni sestav v datoteki ") + inputName +
+                         " bi moral biti " + expected + ", datoteka pa navaja " +
+                         ListOf(otherFrames) +
+                         ". Preveri datoteko (oz. nastavitve za transformacijo)!");
   }
   WarnOfEtrsEpoch();
   context_.EndCheckPass(input);

@@ -42,6 +42,12 @@ std::string_view BlockWords(std::string_view line) {
   return blank == std::string_view::npos ? std::string_view() : line.substr(blank);
 }
 
+bool StatesDataFrame(Block block, std::string_view line) {
+  if (line.empty() || line[0] == '*') return false;
+  if (block == Block::Comment) return line.substr(0, 9) != " KORAVIN ";
+  return block == Block::Reference && line.substr(0, 9) != " SOFTWARE";
+}
+
 std::string FaultMessage(const std::string& inputName, const Fault& fault) {
   std::string text = "Oblika vhodne datoteke " + inputName + KORAVIN_TEXT(" ni ustrezna!\n") +
                      fault.text;
@@ -194,8 +200,11 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
         if (block == Block::Reference && line.substr(0, 9) == " SOFTWARE") {
           scan.hasSoftware = true;
         }
-        if (!scan.frame) {
-          if (auto frame = FindSinexFrameName(line)) scan.frame = std::move(frame);
+        if (!StatesDataFrame(block, line)) break;
+        for (SinexFrameName& frame : FindSinexFrameNames(line)) {
+          if (std::find(scan.frames.begin(), scan.frames.end(), frame.name) == scan.frames.end()) {
+            scan.frames.push_back(std::move(frame.name));
+          }
         }
         break;
       case Block::Estimate:
