@@ -3,6 +3,7 @@
 // code, SOLN) with STAX/STAY/STAZ and, where given, VELX/VELY/VELZ is one point of the chain;
 // the second reading (sinex_writer) writes the file anew, its station parameters and their
 // matrices transformed, every other line as it stands.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -57,6 +58,9 @@ class SinexRun {
   void Transform(ParameterSet& set, bool counted);
   // A D96-17 or D17 file whose stations hold at another epoch than the realization's.
   void WarnOfEtrsEpoch();
+  // From ITRS: the epochs at which the estimated solutions hold, the run's for those
+  // without a REF_EPOCH.
+  OwnEpochs OwnEpochsOf() const;
   // Stations taken at rest, solutions without an epoch, blocks copied as they stand.
   void WarnOfWhatIsNotTransformedAsGiven();
 
@@ -162,6 +166,21 @@ void SinexRun::Transform(ParameterSet& set, bool counted) {
   } else {
     NewSigmas(set.groups, jacobians, check, set.sigmas);
   }
+}
+
+OwnEpochs SinexRun::OwnEpochsOf() const {
+  OwnEpochs epochs;
+  for (const SinexGroups::Group& group : scan_.estimates.groups.groups) {
+    const SinexEpoch& refEpoch =
+        scan_.estimates.parameters[static_cast<std::size_t>(group.members[0])]->parsed.refEpoch;
+    epochs.runTimeUsed = epochs.runTimeUsed || refEpoch.IsNone();
+    const double epoch =
+        refEpoch.IsNone() ? context_.session.time.epoch : TimeOf(refEpoch).epoch;
+    epochs.first = epochs.count == 0 ? epoch : std::min(epochs.first, epoch);
+    epochs.last = epochs.count == 0 ? epoch : std::max(epochs.last, epoch);
+    ++epochs.count;
+  }
+  return epochs;
 }
 
 void SinexRun::WarnOfEtrsEpoch() {
@@ -294,6 +313,7 @@ KindEnd SinexRun::Run() {
   context_.EndCheckPass(input);
 
   if (!context_.FormFileNames()) return KindEnd::Stopped;
+  if (settings_.direction == Direction::ItrsToEtrs) context_.report.UseOwnEpochs(OwnEpochsOf());
   context_.ShowCheckingStatus();
   if (!context_.StartMainPass(input)) return context_.StopEnd();
   if (settings_.direction == Direction::ItrsToEtrs) {

@@ -1,7 +1,8 @@
 // What a SINEX output and its report say of frames and epochs: the frame names of
 // FILE/REFERENCE and FILE/COMMENT checked and replaced (ITRS and ETRS89 names, every name
 // of a line, the epoch stated with them), KORAVIN's own lines of an earlier run left as
-// they stand, every line within 80 columns.
+// they stand, every line within 80 columns; the report's epochs of determination, those
+// of the solutions from ITRS.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,7 @@ using testing::LinesOf;
 using testing::MakeDocument;
 using testing::ReadBytes;
 using testing::Replace;
+using testing::ReplaceAll;
 
 class SinexFrames : public testing::SinexRunTest {
  protected:
@@ -130,6 +132,54 @@ TEST_F(SinexFrames, KoravinsOwnOutputRunsBackWithoutWarningAndKeepsItsHistoryLin
   EXPECT_NE(at[3].find("D96-17 -> ITRF2020"), std::string::npos) << at[3];
   EXPECT_EQ(at[4], "-FILE/COMMENT");
   ExpectLinesWithin80Columns(back);
+}
+
+// From ITRS each solution holds at its REF_EPOCH: the report names these epochs (one, or
+// the range and the count), the run's date only where a solution without an epoch took it;
+// from ETRS89 the run's date and epoch as for every other kind.
+TEST_F(SinexFrames, ReportNamesTheEpochsOfDeterminationThatTheSolutionsTook) {
+  const std::string dateLines =
+      "Dan določitve koordinat:   01.07.2021 (182. dan leta 2021)\r\n"
+      "Ura določitve koordinat:   12:00:00\r\n";
+  struct Case {
+    const char* what;
+    Direction direction;
+    const char* gsr1Epoch;  // GSR1 1's REF_EPOCH instead of the file's
+    std::string header;     // from the target frame's line to the first procedure line
+  };
+  const std::string toEtrs = "Ciljni referenčni koordinatni sistem:  ETRS89 D96-17/XYZ\r\n\r\n";
+  const std::string procedure = "\r\nPostopek izračuna koordinat:\r\n - transformacija koordinat: ";
+  const Case cases[] = {
+      {"one epoch", Direction::ItrsToEtrs, nullptr,
+       toEtrs + "Epoha določitve koordinat: 2015.000000 (število rešitev: 4)\r\n" + procedure +
+           "ITRF2020@2015.000 --> ITRF2020@2016.75\r\n"},
+      {"a range", Direction::ItrsToEtrs, "10:001:00000",
+       toEtrs + "Epohe določitve koordinat: 2010.000000 do 2015.000000 (število rešitev: 4)\r\n" +
+           procedure + "ITRF2020@(2010.000 do 2015.000) --> ITRF2020@2016.75\r\n"},
+      {"a solution without an epoch", Direction::ItrsToEtrs, "00:000:00000",
+       toEtrs + dateLines +
+           "Epohe določitve koordinat: 2015.000000 do 2021.497260 (število rešitev: 4)\r\n" +
+           procedure + "ITRF2020@(2015.000 do 2021.497) --> ITRF2020@2016.75\r\n"},
+      {"from ETRS89", Direction::EtrsToItrs, nullptr,
+       "Ciljni referenčni koordinatni sistem:  ITRF2020/XYZ\r\n\r\n" + dateLines +
+           "Epoha določitve koordinat: 2021.497260\r\n" + procedure +
+           "ETRS89 D96-17 --> ETRS89 D17 (ETRF2000@2016.75)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_ = testing::RecordingHost();
+    std::string text =
+        MakeDocument({false, true, SinexMatrixType::Cova, false, c.direction}).text;
+    if (c.gsr1Epoch != nullptr) {
+      text = ReplaceAll(text, "GSR1  A    1 15:001:00000",
+                        std::string("GSR1  A    1 ") + c.gsr1Epoch);
+    }
+    Choose("epohe.snx", text, c.direction, false);
+    ASSERT_EQ(Run(), RunOutcome::Completed);
+    const std::string report = ReadBytes(folder_.File(
+        c.direction == Direction::ItrsToEtrs ? "epohe_D96-17.rep" : "epohe_ITRF2020.rep"));
+    EXPECT_NE(report.find(Cp(c.header)), std::string::npos) << report;
+  }
 }
 
 }  // namespace
