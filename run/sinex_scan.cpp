@@ -109,6 +109,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
   std::string blockName;
   std::uint64_t blockLine = 0;
   SinexMatrixCheck* matrix = nullptr;
+  std::vector<std::uint64_t> diagonalLines;  // of the matrix read: each diagonal element's line
   bool ended = false;
   while (input.ReadLine(line)) {
     const std::uint64_t number = input.LineNumber();
@@ -154,6 +155,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
         set.matrices.push_back(std::make_unique<SinexMatrixCheck>(
             static_cast<std::int32_t>(set.parameters.size()), *form, set.groups));
         matrix = set.matrices.back().get();
+        diagonalLines.assign(set.parameters.size(), 0);
       }
       continue;
     }
@@ -178,7 +180,12 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
       }
       if (matrix != nullptr) {
         if (matrix->Finish() != SinexMatrixFault::None) {
-          return Fault{"Diagonala matrike ni pozitivna.", blockLine};
+          // Named with the element's line; one never given is missing where the block ends.
+          const std::vector<double>& diagonal = matrix->Diagonal();
+          std::size_t i = 0;
+          while (i < diagonal.size() && diagonal[i] > 0.0) ++i;
+          const bool given = i < diagonalLines.size() && diagonalLines[i] > 0;
+          return Fault{"Diagonala matrike ni pozitivna.", given ? diagonalLines[i] : number};
         }
         matrix = nullptr;
       }
@@ -236,6 +243,11 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan) {
             return Fault{"Element matrike je podan dvakrat.", number};
           default:
             break;
+        }
+        const auto diagonalAt = static_cast<std::size_t>(parsed.row - parsed.column);
+        if (parsed.row >= parsed.column && diagonalAt < static_cast<std::size_t>(parsed.count) &&
+            static_cast<std::size_t>(parsed.row) <= diagonalLines.size()) {
+          diagonalLines[static_cast<std::size_t>(parsed.row) - 1] = number;
         }
         break;
       }
