@@ -206,7 +206,8 @@ constexpr const char* kHelp =
     "                          other an ITRS one, or both ETRS89 (a conversion)\n"
     "  --date YYYY-MM-DD       date of determination (UTC); default today, and a notice\n"
     "                          says which date, time and epoch the runs use; not with\n"
-    "                          ETRS89 on both sides, where no step depends on time\n"
+    "                          ETRS89 on both sides, where no step depends on time; a\n"
+    "                          SINEX from ITRS holds at its solutions' REF_EPOCH\n"
     "  --time HH:MM[:SS]       time of determination (UTC); default 12:00:00\n"
     "  --velocities zero|file  velocities zero in ETRF2000 (default) or from the input\n"
     "  --etrs-coordinates xyz|geographic|tm\n"
@@ -455,6 +456,21 @@ void ShowDefaultDateNotice(const Session& session, Host& host) {
   host.ShowPlainNotice(" Obvestilo", text);
 }
 
+// Whether any run takes the date and time of determination: every one but a SINEX from
+// ITRS, whose station solutions hold at their own REF_EPOCH (one without an epoch takes the
+// run's, and its run's warning names the date). An input of no kind may be anything.
+bool DateTakesPart(const Request& request) {
+  if (request.session.settings.direction != Direction::ItrsToEtrs) return true;
+  const std::vector<std::string> streamInput = {"-"};
+  for (const std::string& input : request.stream ? streamInput : request.inputs) {
+    RunSettings settings = request.session.settings;
+    const bool chosen = request.stream ? ChooseInputStream(settings, request.streamExtension)
+                                       : ChooseInputFile(settings, input);
+    if (!chosen || settings.inputKind != InputKind::Sinex) return true;
+  }
+  return false;
+}
+
 // Two inputs whose outputs or reports would take one name (`-o DIR a/tocke.xyz
 // b/tocke.xyz`; `tocke.xyz tocke.asc` share tocke_ITRF2014.rep) would overwrite each other
 // and both report success; an output that is another input of the call (`tocke.xyz
@@ -585,7 +601,7 @@ int Run(int argc, char** argv) {
   ConsoleHost host(request.stream ? stderr : stdout, stderr,
                    !request.quiet && IsTerminal(stderr), request.quiet);
   if (!CommonSettingsAccepted(request.session, host)) return kExitRefused;
-  if (!request.dateGiven) ShowDefaultDateNotice(request.session, host);
+  if (!request.dateGiven && DateTakesPart(request)) ShowDefaultDateNotice(request.session, host);
   // Interrupted: 128 + the signal, as a shell reports a process ended by it. A signal that
   // comes once a run's set has started taking its names no longer stops that run: it
   // ends normally, and only the inputs after it are left out.

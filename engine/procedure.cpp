@@ -25,6 +25,19 @@ void AppendEpoch(std::string& out, double epoch) {
   }
 }
 
+// t, or the range of epochs "(first do last)" of points that hold at epochs of their own.
+void AppendEpochs(std::string& out, double first, double last) {
+  if (first == last) {
+    AppendEpoch(out, first);
+    return;
+  }
+  out.append("(");
+  AppendEpoch(out, first);
+  out.append(" do ");
+  AppendEpoch(out, last);
+  out.append(")");
+}
+
 void AppendLine(std::string& out, std::string_view text) {
   out.append(text);
   out.append(kLineEnd);
@@ -57,6 +70,11 @@ void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itr
 
 void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
                     Direction direction, double epoch) {
+  WriteProcedure(out, etrs, itrs, direction, epoch, epoch);
+}
+
+void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
+                    Direction direction, double firstEpoch, double lastEpoch) {
   const std::string_view itrf = ItrsName(itrs);
   if (direction == Direction::EtrsToItrs) {
     if (etrs == EtrsRealization::D96_17) {
@@ -77,7 +95,7 @@ void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs
     out.append("@2016.75 --> ");
     out.append(itrf);
     out.append("@");
-    AppendEpoch(out, epoch);
+    AppendEpochs(out, firstEpoch, lastEpoch);
     out.append(kLineEnd);
     return;
   }
@@ -85,7 +103,7 @@ void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs
   out.append(" - transformacija koordinat: ");
   out.append(itrf);
   out.append("@");
-  AppendEpoch(out, epoch);
+  AppendEpochs(out, firstEpoch, lastEpoch);
   out.append(" --> ");
   out.append(itrf);
   AppendLine(out, "@2016.75");

@@ -20,5 +20,9 @@ void WriteFrameLabel(std::string& out, EtrsRealization etrs, ItrsRealization itr
 // exactly three decimals and a decimal point.
 void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
                     Direction direction, double epoch);
+// The same for points that hold at epochs of their own from `firstEpoch` to `lastEpoch`
+// (decimal years): t written "(2010.000 do 2015.000)", or as above where the two are one.
+void WriteProcedure(std::string& out, EtrsRealization etrs, ItrsRealization itrs,
+                    Direction direction, double firstEpoch, double lastEpoch);
 
 }  // namespace koravin

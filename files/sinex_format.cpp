@@ -1,8 +1,11 @@
 #include "files/sinex_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "files/crd_format.h"
 
 namespace koravin {
 namespace {
@@ -270,40 +273,150 @@ std::string ReplaceSinexCreation(std::string_view line, const SinexHeader& heade
   return out;
 }
 
-std::optional<SinexFrameName> FindSinexFrameName(std::string_view line) {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsWordCharacter(char c) { return IsDigit(c) || IsLetter(c) || c == '_'; }
+
+// Whether the character at `at` belongs to the word of its neighbour at `beside` (one
+// place before or after it): a letter, digit or '_'; or a '.' or '@' between such characters,
+// as in a file name (igs14.atx), a domain or an address.
+bool JoinsWord(std::string_view line, std::size_t at, std::size_t beside) {
+  if (IsWordCharacter(line[at])) return true;
+  if (line[at] != '.' && line[at] != '@') return false;
+  const std::size_t other = at + at - beside;  // on the far side of `at`
+  return other < line.size() && IsWordCharacter(line[other]);
+}
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Whether `text` starts with `upper` (capitals, digits, '-') in any letter case.
+bool StartsWithIgnoringCase(std::string_view text, std::string_view upper) {
+  if (text.size() < upper.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    if (Upper(text[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+// The frame name that starts `text`, its length in `length`; nothing when none does.
+std::optional<std::string> FrameNameAtStart(std::string_view text, std::size_t& length) {
+  std::optional<std::string> name;
+  length = 0;
+  // ITRF and ETRF with two or four digits of their year; two digits name 19YY from 50 on.
+  for (std::string_view family : {std::string_view("ITRF"), std::string_view("ETRF")}) {
+    if (!StartsWithIgnoringCase(text, family)) continue;
+    std::size_t digits = 0;
+    while (family.size() + digits < text.size() && IsDigit(text[family.size() + digits])) {
+      ++digits;
+    }
+    if (digits != 2 && digits != 4) continue;
+    name = std::string(family);
+    if (digits == 2) name->append(text[4] >= '5' ? "19" : "20");
+    name->append(text.substr(4, digits));
+    length = family.size() + digits;
+  }
+  // The IGS names its realizations IG + a letter + the two digits of their ITRF.
+  if (!name && text.size() >= 5 && StartsWithIgnoringCase(text, "IG") && IsLetter(text[2]) &&
+      IsDigit(text[3]) && IsDigit(text[4])) {
+    name = std::string(text.substr(0, 5));
+    length = 5;
+  }
+  // D96-17 before D96, its older realization.
+  for (std::string_view etrs : {std::string_view("ETRS89"), std::string_view("D96-17"),
+                                std::string_view("D96"), std::string_view("D17")}) {
+    if (name || !StartsWithIgnoringCase(text, etrs)) continue;
+    name = std::string(text.substr(0, etrs.size()));
+    length = etrs.size();
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<SinexFrameName> FindSinexFrameNames(std::string_view line) {
+  std::vector<SinexFrameName> names;
   std::size_t at = 0;
   while (at < line.size()) {
-    while (at < line.size() && IsBlank(line[at])) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && !IsBlank(line[at])) ++at;
-    std::string_view word = line.substr(start, at - start);
-    while (!word.empty() && (word.back() == ',' || word.back() == '.' || word.back() == ')')) {
-      word.remove_suffix(1);
-    }
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    const auto startsWith = [&](std::string_view prefix) {
-      if (word.size() < prefix.size()) return false;
-      for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (upper(word[i]) != prefix[i]) return false;
+    std::size_t length = 0;
+    // A name is a word of its own: "igs14.atx" and "ITRF2014a" name no frame.
+    if (at == 0 || !JoinsWord(line, at - 1, at)) {
+      auto name = FrameNameAtStart(line.substr(at), length);
+      const std::size_t end = at + length;
+      if (name && (end == line.size() || !JoinsWord(line, end, end - 1))) {
+        names.push_back({at, length, std::move(*name)});
+        at = end;
+        continue;
       }
-      return true;
-    };
-    std::int32_t digits = 0;
-    if (startsWith("ITRF") && ReadDigits(word.substr(4), digits) &&
-        (word.size() == 6 || word.size() == 8)) {
-      SinexFrameName found{start, word.size(), "ITRF"};
-      if (word.size() == 6) {
-        found.name += digits >= 50 ? "19" : "20";
-      }
-      found.name.append(word.substr(4));
-      return found;
     }
-    if (word.size() == 5 && startsWith("IG") && word[2] != ' ' && IsDigit(word[3]) &&
-        IsDigit(word[4]) && !IsDigit(word[2])) {
-      return SinexFrameName{start, word.size(), std::string(word)};
-    }
+    ++at;
   }
-  return std::nullopt;
+  return names;
+}
+
+bool SinexFrameNameStandsFor(std::string_view name, std::string_view frame) {
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && StartsWithIgnoringCase(a, b);
+  };
+  if (same(name, frame) || DatumNamesFrame(name, frame)) return true;
+  const bool etrs = frame == "D96-17" || frame == "D17";
+  return (etrs && same(name, "ETRS89")) || (frame == "D17" && same(name, "ETRF2000"));
+}
+
+std::string ReplaceSinexFrameNames(std::string_view line, const std::vector<SinexFrameName>& names,
+                                   std::string_view frame, std::string_view epoch) {
+  std::string out;
+  std::size_t copied = 0;
+  for (const SinexFrameName& name : names) {
+    out.append(line.substr(copied, name.position - copied));
+    out.append(frame);
+    copied = name.position + name.length;
+  }
+  out.append(line.substr(copied));
+  constexpr std::string_view kAtEpoch = "AT EPOCH OF";
+  for (std::size_t at = 0; at + kAtEpoch.size() <= out.size(); ++at) {
+    if (!StartsWithIgnoringCase(std::string_view(out).substr(at), kAtEpoch)) continue;
+    std::size_t first = at + kAtEpoch.size();
+    while (first < out.size() && IsBlank(out[first])) ++first;
+    std::size_t last = first;
+    while (last < out.size() && (IsDigit(out[last]) || out[last] == '.')) ++last;
+    if (last > first) out.replace(first, last - first, epoch);
+    break;
+  }
+  return out;
+}
+
+void AppendSinexTextLine(std::string& out, std::string_view line, std::size_t textColumn,
+                         std::string_view lineEnd) {
+  constexpr std::size_t kWidth = 80;
+  std::string text(line);
+  if (text.size() > kWidth) {
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  }
+  // A run of blanks gives up all but one of them, the rightmost run first.
+  for (std::size_t end = text.size(); text.size() > kWidth && end > textColumn + 1; --end) {
+    if (!IsBlank(text[end - 1]) || !IsBlank(text[end - 2]) || end - 2 < textColumn) continue;
+    std::size_t start = end - 2;
+    while (start > textColumn && IsBlank(text[start - 1])) --start;
+    const std::size_t spare = std::min(end - start - 1, text.size() - kWidth);
+    text.erase(end - spare, spare);
+    end = start + 1;
+  }
+  const std::string lead = text.substr(0, std::min(textColumn, text.size()));
+  while (text.size() > kWidth) {
+    // The last blank within the width after the text's start, else the width itself.
+    std::size_t cut = kWidth;
+    while (cut > textColumn + 1 && !IsBlank(text[cut])) --cut;
+    if (cut <= textColumn + 1) cut = kWidth;
+    std::size_t next = cut;
+    while (next < text.size() && IsBlank(text[next])) ++next;
+    std::size_t kept = cut;
+    while (kept > textColumn && IsBlank(text[kept - 1])) --kept;
+    out.append(text, 0, kept);
+    out += lineEnd;
+    text = lead + text.substr(next);
+  }
+  out += text;
+  out += lineEnd;
 }
 
 bool IsPackedSinex(std::string_view firstBytes) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace koravin {
 
@@ -102,15 +103,31 @@ std::optional<SinexHeader> ParseSinexHeader(std::string_view line);
 std::string ReplaceSinexCreation(std::string_view line, const SinexHeader& header,
                                  const SinexEpoch& creation);
 
-// A frame named in a FILE/REFERENCE or FILE/COMMENT line: "ITRF2014", "ITRF14", "ITRF97",
-// "IGS14", "IGb14", "IGS20", ...; its position and length in the line. Nothing when the
-// line names none.
+// The frames named in a FILE/REFERENCE or FILE/COMMENT line, in line order, each a word of
+// its own in any letter case: ITRS names ("ITRF2014", "ITRF14", "ITRF97", "IGS14", "IGb14",
+// "IGS20", ...) and ETRS89 names ("ETRF2000", "ETRF00", "ETRS89", "D96-17", "D96", "D17");
+// their positions and lengths in the line.
 struct SinexFrameName {
   std::size_t position = 0;
   std::size_t length = 0;
-  std::string name;  // "ITRF2014" for ITRF14, "IGb14" as it stands
+  std::string name;  // "ITRF2014" for ITRF14, "ETRF2000" for ETRF00, "IGb14" as it stands
 };
-std::optional<SinexFrameName> FindSinexFrameName(std::string_view line);
+std::vector<SinexFrameName> FindSinexFrameNames(std::string_view line);
+// Whether a name that FindSinexFrameNames found stands for `frame` ("ITRF2020", "D96-17",
+// "D17"): the same name in any letter case, an IGS name for its ITRF (IGb14 for ITRF2014),
+// ETRS89 for either realization, ETRF2000 for D17 (ETRF2000 at 2016.75).
+bool SinexFrameNameStandsFor(std::string_view name, std::string_view frame);
+// `line` with each of `names` (found in it) replaced by `frame`, and the number after
+// "AT EPOCH OF" by `epoch`.
+std::string ReplaceSinexFrameNames(std::string_view line, const std::vector<SinexFrameName>& names,
+                                   std::string_view frame, std::string_view epoch);
+// Appends a FILE/REFERENCE or FILE/COMMENT line (without its line end) as lines of at most
+// 80 characters, each ended by `lineEnd`: beyond 80, its trailing blanks go, then its runs of
+// blanks from `textColumn` (from 0) on narrow, the rightmost first; what still does not fit
+// goes on in lines of its own, broken at a blank, that begin as the line does (its first
+// `textColumn` characters: the information type of FILE/REFERENCE).
+void AppendSinexTextLine(std::string& out, std::string_view line, std::size_t textColumn,
+                         std::string_view lineEnd);
 
 // The first two bytes of a gzip (1F 8B) or compress (1F 9D) file.
 bool IsPackedSinex(std::string_view firstBytes);

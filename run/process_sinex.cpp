@@ -3,6 +3,7 @@
 // code, SOLN) with STAX/STAY/STAZ and, where given, VELX/VELY/VELZ is one point of the chain;
 // the second reading (sinex_writer) writes the file anew, its station parameters and their
 // matrices transformed, every other line as it stands.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -59,6 +60,9 @@ class SinexRun {
   std::optional<Fault> Transform(ParameterSet& set, bool counted);
   // A D96-17 or D17 file whose stations hold at another epoch than the realization's.
   void WarnOfEtrsEpoch();
+  // From ITRS: the epochs at which the estimated solutions hold, the run's for those
+  // without a REF_EPOCH.
+  OwnEpochs OwnEpochsOf() const;
   // Stations taken at rest, solutions without an epoch, blocks copied as they stand.
   void WarnOfWhatIsNotTransformedAsGiven();
 
@@ -224,6 +228,21 @@ std::optional<Fault> SinexRun::Transform(ParameterSet& set, bool counted) {
   return std::nullopt;
 }
 
+OwnEpochs SinexRun::OwnEpochsOf() const {
+  OwnEpochs epochs;
+  for (const SinexGroups::Group& group : scan_.estimates.groups.groups) {
+    const SinexEpoch& refEpoch =
+        scan_.estimates.parameters[static_cast<std::size_t>(group.members[0])]->parsed.refEpoch;
+    epochs.runTimeUsed = epochs.runTimeUsed || refEpoch.IsNone();
+    const double epoch =
+        refEpoch.IsNone() ? context_.session.time.epoch : TimeOf(refEpoch).epoch;
+    epochs.first = epochs.count == 0 ? epoch : std::min(epochs.first, epoch);
+    epochs.last = epochs.count == 0 ? epoch : std::max(epochs.last, epoch);
+    ++epochs.count;
+  }
+  return epochs;
+}
+
 void SinexRun::WarnOfEtrsEpoch() {
   if (settings_.direction != Direction::EtrsToItrs) return;
   const SinexEpoch d17 = D17SinexEpoch(false);
@@ -343,20 +362,23 @@ KindEnd SinexRun::Run() {
     context_.ShowStatus("");
     return KindEnd::Refused;
   }
-  if (scan_.frame) {
-    const std::string_view expected =
-        ExpectedSourceFrame(settings_.itrsRealization, settings_.direction);
-    if (!DatumNamesFrame(scan_.frame->name, expected)) {
-      context_.ShowWarning(KORAVIN_TEXT("Izvorni referenčni sestav v datoteki ") + inputName +
-                           " bi moral biti " + std::string(expected) + ", datoteka pa navaja " +
-                           scan_.frame->name +
-                           ". Preveri datoteko (oz. nastavitve za transformacijo)!");
-    }
+  // Every frame the file names for its data, ITRS or ETRS89, against the source frame.
+  const std::string expected = SourceFrameName(settings_);
+  std::vector<std::string> otherFrames;
+  for (const std::string& frame : scan_.frames) {
+    if (!SinexFrameNameStandsFor(frame, expected)) otherFrames.push_back(frame);
+  }
+  if (!otherFrames.empty()) {
+    context_.ShowWarning(KORAVIN_TEXT("Izvorni referenčni sestav v datoteki ") + inputName +
+                         " bi moral biti " + expected + ", datoteka pa navaja " +
+                         ListOf(otherFrames) +
+                         ". Preveri datoteko (oz. nastavitve za transformacijo)!");
   }
   WarnOfEtrsEpoch();
   context_.EndCheckPass(input);
 
   if (!context_.FormFileNames()) return KindEnd::Stopped;
+  if (settings_.direction == Direction::ItrsToEtrs) context_.report.UseOwnEpochs(OwnEpochsOf());
   context_.ShowCheckingStatus();
   if (!context_.StartMainPass(input)) return context_.StopEnd();
   if (settings_.direction == Direction::ItrsToEtrs) {

@@ -205,24 +205,41 @@ void Report::WriteTransformationHeader(const RunSettings& settings,
   EndLine();
   EndLine();
 
-  line_ += KORAVIN_TEXT("Dan določitve koordinat:   ");
-  AppendDate(line_, time.day, time.month, time.year);
-  line_ += " (";
-  AppendInteger(line_, time.dayOfYear);
-  line_ += ". dan leta ";
-  AppendInteger(line_, time.year);
-  line_ += ')';
-  EndLine();
-  line_ += KORAVIN_TEXT("Ura določitve koordinat:   ");
-  AppendTime(line_, time.hour, time.minute, time.second);
-  EndLine();
-  line_ += KORAVIN_TEXT("Epoha določitve koordinat: ");
+  if (!ownEpochs_ || ownEpochs_->runTimeUsed) {
+    line_ += KORAVIN_TEXT("Dan določitve koordinat:   ");
+    AppendDate(line_, time.day, time.month, time.year);
+    line_ += " (";
+    AppendInteger(line_, time.dayOfYear);
+    line_ += ". dan leta ";
+    AppendInteger(line_, time.year);
+    line_ += ')';
+    EndLine();
+    line_ += KORAVIN_TEXT("Ura določitve koordinat:   ");
+    AppendTime(line_, time.hour, time.minute, time.second);
+    EndLine();
+  }
+  const double first = ownEpochs_ ? ownEpochs_->first : time.epoch;
+  const double last = ownEpochs_ ? ownEpochs_->last : time.epoch;
   // to_chars, not printf: the dialog's process runs in the user's locale, whose decimal mark
   // may be a comma; the report always writes a point.
-  char epoch[64];
-  const auto written =
-      std::to_chars(epoch, epoch + sizeof epoch, time.epoch, std::chars_format::fixed, 6);
-  line_.append(epoch, written.ptr);
+  const auto appendEpoch = [this](double value) {
+    char epoch[64];
+    const auto written =
+        std::to_chars(epoch, epoch + sizeof epoch, value, std::chars_format::fixed, 6);
+    line_.append(epoch, written.ptr);
+  };
+  line_ += first == last ? KORAVIN_TEXT("Epoha določitve koordinat: ")
+                         : KORAVIN_TEXT("Epohe določitve koordinat: ");
+  appendEpoch(first);
+  if (first != last) {
+    line_ += " do ";
+    appendEpoch(last);
+  }
+  if (ownEpochs_) {
+    line_ += KORAVIN_TEXT(" (število rešitev: ");
+    AppendInteger(line_, static_cast<long long>(ownEpochs_->count));
+    line_ += ')';
+  }
   EndLine();
   EndLine();
 
@@ -231,7 +248,7 @@ void Report::WriteTransformationHeader(const RunSettings& settings,
   // The procedure lines come with their own line ends.
   if (fromEtrs) AppendSteps(line_, FormSteps(form, settings.direction));
   WriteProcedure(line_, settings.etrsRealization, settings.itrsRealization, settings.direction,
-                 time.epoch);
+                 first, last);
   if (!fromEtrs) AppendSteps(line_, FormSteps(form, settings.direction));
 }
 

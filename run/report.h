@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,16 @@ struct OutsideTexts {
   std::uint64_t lineNumber = 0;  // the input line, from 1
 };
 
+// The times of determination of a run whose points hold at epochs of their own (a SINEX
+// from ITRS: each station solution at its REF_EPOCH), written in the header instead of the
+// run's.
+struct OwnEpochs {
+  double first = 0.0;       // the earliest and the latest, decimal years
+  double last = 0.0;
+  std::uint64_t count = 0;  // of the points: the station solutions
+  bool runTimeUsed = false;  // some point without an epoch of its own took the run's
+};
+
 // The label of an ETRS89 frame in a form, with its heights where the form has them:
 // "ETRS89 D96-17/TM, normalne višine SVS2010 (...)" (Windows-1250).
 void AppendEtrsFrameLabel(std::string& out, EtrsRealization etrs, EtrsForm form);
@@ -59,6 +70,10 @@ class Report {
   bool WriteReportHeader(const RunSettings& settings, const DeterminationTime& time,
                          const RunFileNames& names, const LocalDateTime& now,
                          bool toDevice = false, const Folder* folder = nullptr);
+  // Before the header: the points hold at epochs of their own. The header names them (one,
+  // or the range and the count) in place of the run's, and the run's date and time only
+  // where some point took them.
+  void UseOwnEpochs(const OwnEpochs& epochs) { ownEpochs_ = epochs; }
   // After the header: an empty line and `text` (Windows-1250, one line).
   void WriteNote(std::string_view text);
   // An empty line, `heading` and each of `lines` (Windows-1250, one line each).
@@ -103,6 +118,7 @@ class Report {
 
   OutputFile file_;
   std::string line_;
+  std::optional<OwnEpochs> ownEpochs_;
 };
 
 }  // namespace koravin

@@ -42,6 +42,12 @@ std::string_view BlockWords(std::string_view line) {
   return blank == std::string_view::npos ? std::string_view() : line.substr(blank);
 }
 
+bool StatesDataFrame(Block block, std::string_view line) {
+  if (line.empty() || line[0] == '*') return false;
+  if (block == Block::Comment) return line.substr(0, 8) != " KORAVIN";  // KORAVIN's own lines
+  return block == Block::Reference && line.substr(0, 9) != " SOFTWARE";
+}
+
 std::string FaultMessage(const std::string& inputName, const Fault& fault) {
   std::string text = "Oblika vhodne datoteke " + inputName + KORAVIN_TEXT(" ni ustrezna!\n") +
                      fault.text;
@@ -187,9 +193,13 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
       if (block == Block::Estimate || block == Block::Apriori) {
         ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
         for (std::size_t i = 0; i < set.parameters.size(); ++i) {
-          if (!set.parameters[i]) {
-            return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.", blockLine};
-          }
+          if (set.parameters[i]) continue;
+          // Named with the line where it should have stood, before the next index given
+          // (the highest index is always given).
+          std::size_t next = i + 1;
+          while (!set.parameters[next]) ++next;
+          return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.",
+                       set.parameters[next]->lineNumber};
         }
         if (auto fault = GroupParameters(set)) return fault;
         set.closed = true;
@@ -203,7 +213,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
         if (fault != SinexMatrixFault::None) {
           const ParameterSet& set = block == Block::MatrixEstimate ? scan.estimates : scan.aprioris;
           return Fault{MatrixFaultText(fault, *matrix, set),
-                       matrix->FaultLine() > 0 ? matrix->FaultLine() : blockLine};
+                       matrix->FaultLine() > 0 ? matrix->FaultLine() : number};
         }
         matrix = nullptr;
       }
@@ -225,8 +235,11 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
         if (block == Block::Reference && line.substr(0, 9) == " SOFTWARE") {
           scan.hasSoftware = true;
         }
-        if (!scan.frame) {
-          if (auto frame = FindSinexFrameName(line)) scan.frame = std::move(frame);
+        if (!StatesDataFrame(block, line)) break;
+        for (SinexFrameName& frame : FindSinexFrameNames(line)) {
+          if (std::find(scan.frames.begin(), scan.frames.end(), frame.name) == scan.frames.end()) {
+            scan.frames.push_back(std::move(frame.name));
+          }
         }
         break;
       case Block::Estimate:

@@ -28,6 +28,12 @@ Block BlockOf(std::string_view name);
 std::string_view BlockName(std::string_view line);
 std::string_view BlockWords(std::string_view line);
 
+// Whether a line of FILE/REFERENCE or FILE/COMMENT may state the data's frame: every line
+// but the SOFTWARE line (replaced by KORAVIN's) and a line that KORAVIN wrote in an earlier
+// run (" KORAVIN 1.0: ITRF2020 -> D96-17, ..."), which is that run's history: never edited,
+// never read as the frame of the data.
+bool StatesDataFrame(Block block, std::string_view line);
+
 // A block as the first reading found it: the second reading must find the same.
 struct PlannedBlock {
   Block block = Block::None;
@@ -49,7 +55,9 @@ struct Scan {
   std::vector<std::string> unknownBlocks;
   ParameterSet estimates;
   ParameterSet aprioris;
-  std::optional<SinexFrameName> frame;
+  // The frame names of the lines that state the data's frame (StatesDataFrame), each
+  // once, in file order.
+  std::vector<std::string> frames;
   bool hasComment = false;
   bool hasReference = false;
   bool hasSoftware = false;

@@ -64,13 +64,15 @@ void WithLineEnd(std::string& out, const std::string& eol) {
 Writer::Writer(RunContext& context, Scan& scan)
     : context_(context), settings_(context.session.settings), scan_(scan) {}
 
-std::string Writer::ReplaceFrame(std::string_view line) const {
-  const auto frame = FindSinexFrameName(line);
-  if (!frame) return std::string(line);
-  std::string out(line.substr(0, frame->position));
-  out += TargetFrameName(settings_);
-  out.append(line.substr(frame->position + frame->length));
-  return out;
+void Writer::AppendFrameLine(std::string_view line, std::size_t textColumn,
+                             std::string& out) const {
+  const std::vector<SinexFrameName> names = FindSinexFrameNames(line);
+  AppendSinexTextLine(out,
+                      names.empty() ? std::string(line)
+                                    : ReplaceSinexFrameNames(line, names,
+                                                             TargetFrameName(settings_),
+                                                             outputEpoch_),
+                      textColumn, scan_.lineEnd);
 }
 
 void Writer::WriteParameter(const ParameterSet& set, std::size_t index, std::string& out) {
@@ -99,6 +101,7 @@ bool Writer::Write(LineReader& input) {
   comment += KORAVIN_VERSION;
   comment += ": " + SourceFrameName(settings_) + " -> " + TargetFrameName(settings_);
   if (fromItrs) {
+    outputEpoch_ = "2016.75";
     comment += ", from REF_EPOCH to 2016.75 (D17)";
   } else {
     char epoch[32];
@@ -106,6 +109,7 @@ bool Writer::Write(LineReader& input) {
     for (char* c = epoch; *c != '\0'; ++c) {
       if (*c == ',') *c = '.';
     }
+    outputEpoch_ = epoch;
     comment += std::string(", from 2016.75 to ") + epoch;
   }
   for (const std::string& copied : CopiedSolutionLines(scan_.estimates)) {
@@ -205,16 +209,14 @@ bool Writer::Write(LineReader& input) {
     const bool commentLine = line.empty() || line[0] == '*';
     switch (commentLine ? Block::None : block) {
       case Block::Reference:
-        if (line.substr(0, 9) == " SOFTWARE") {
-          out += software;
-        } else {
-          out += ReplaceFrame(line);
-        }
-        out += eol;
-        break;
       case Block::Comment:
-        out += ReplaceFrame(line);
-        out += eol;
+        if (StatesDataFrame(block, line)) {
+          // FILE/REFERENCE's information stands from column 21 on.
+          AppendFrameLine(line, block == Block::Reference ? 20 : 1, out);
+        } else {
+          out += block == Block::Reference ? std::string_view(software) : line;
+          out += eol;
+        }
         break;
       case Block::Estimate:
       case Block::Apriori: {

@@ -31,12 +31,15 @@ class Writer {
 
  private:
   void WriteParameter(const ParameterSet& set, std::size_t index, std::string& out);
-  std::string ReplaceFrame(std::string_view line) const;
+  // A line that states the data's frame: its frame names replaced by the target's, the
+  // epoch stated with them by the output's; appended within 80 columns.
+  void AppendFrameLine(std::string_view line, std::size_t textColumn, std::string& out) const;
 
   RunContext& context_;
   const RunSettings& settings_;
   Scan& scan_;
   SinexGroups maps_;  // of the matrix block being written
+  std::string outputEpoch_;  // the output's epoch as a decimal year: "2016.75", "2021.4973"
 };
 
 }  // namespace koravin::sinex

@@ -85,6 +85,20 @@ TEST(WriteProcedure, LinesOfEveryChain) {
   }
 }
 
+// Points at epochs of their own (SINEX solutions from ITRS) name the range of their epochs;
+// one epoch for all of them is written as the run's.
+TEST(WriteProcedure, PointsAtEpochsOfTheirOwnNameTheirRange) {
+  std::string range;
+  WriteProcedure(range, kD17, k2020, kToEtrs, 2010.0, 2015.25);
+  EXPECT_EQ(range.substr(0, range.find("\r\n")),
+            " - transformacija koordinat: ITRF2020@(2010.000 do 2015.250) --> ITRF2020@2016.75");
+  std::string one;
+  std::string run;
+  WriteProcedure(one, kD96, k2014, kToEtrs, 2015.0, 2015.0);
+  WriteProcedure(run, kD96, k2014, kToEtrs, 2015.0);
+  EXPECT_EQ(one, run);
+}
+
 TEST(WriteFrameLabel, SourceAndTargetChangePlacesWithTheDirection) {
   const struct {
     EtrsRealization etrs;

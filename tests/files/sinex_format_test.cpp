@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace koravin {
 namespace {
@@ -199,32 +201,110 @@ TEST(SinexHeader, ReadsTheVersionAndReplacesTheCreationTime) {
   EXPECT_FALSE(ParseSinexHeader(""));
 }
 
-TEST(SinexFrameName, FindsItrfAndIgsNames) {
+TEST(SinexFrameName, FindsEveryItrsAndEtrs89NameOfALine) {
   struct Case {
     const char* line;
-    const char* name;  // nullptr: none
-    std::size_t position;
+    std::vector<std::pair<const char*, std::size_t>> names;  // name and position
   };
   const Case cases[] = {
-      {" REFERENCE FRAME IGb14 AT EPOCH OF 2010.0", "IGb14", 17},
-      {" REFERENCE FRAME    ITRF20", "ITRF2020", 20},
-      {" REFERENCE FRAME    ITRF97", "ITRF1997", 20},
-      {" Solution in ITRF2014.", "ITRF2014", 13},
-      {" REFERENCE FRAME IGS20 AT EPOCH OF 2015.0", "IGS20", 17},
-      {" OUTPUT             Station positions and velocities", nullptr, 0},
-      {" IG123 is no frame", nullptr, 0},
+      {" REFERENCE FRAME IGb14 AT EPOCH OF 2010.0", {{"IGb14", 17}}},
+      {" REFERENCE FRAME    ITRF20", {{"ITRF2020", 20}}},
+      {" REFERENCE FRAME    ITRF97", {{"ITRF1997", 20}}},
+      {" Solution in ITRF2014.", {{"ITRF2014", 13}}},
+      {" Aligned to IGb14 (ITRF2014)", {{"IGb14", 12}, {"ITRF2014", 19}}},
+      {" ETRS89/ETRF2000, etrf00 and ETRF89", {{"ETRS89", 1}, {"ETRF2000", 8}, {"ETRF2000", 18},
+                                              {"ETRF1989", 29}}},
+      {" REFERENCE FRAME D96-17 AT EPOCH OF 2016.75", {{"D96-17", 17}}},
+      {" D17, then D96 (D96-17)", {{"D17", 1}, {"D96", 11}, {"D96-17", 16}}},
+      {" OUTPUT             Station positions and velocities", {}},
+      {" IG123 is no frame, nor ITRF2014a, XITRF2014, ITRF201, D170 or ETRS890", {}},
+      {" ANTEX igs14.atx, igs14_2035.atx, www.itrf2014.org, mail@d17.si, ETRS89_D96", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const auto found = FindSinexFrameName(c.line);
-    if (c.name == nullptr) {
-      EXPECT_FALSE(found);
-      continue;
+    const std::vector<SinexFrameName> found = FindSinexFrameNames(c.line);
+    ASSERT_EQ(found.size(), c.names.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].name, c.names[i].first);
+      EXPECT_EQ(found[i].position, c.names[i].second);
     }
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->name, c.name);
-    EXPECT_EQ(found->position, c.position);
   }
+}
+
+TEST(SinexFrameName, StandsForItsFrameByTheNamesOfItsFamily) {
+  struct Case {
+    const char* name;
+    const char* frame;
+    bool standsFor;
+  };
+  const Case cases[] = {
+      {"ITRF2020", "ITRF2020", true}, {"itrf2020", "ITRF2020", true},
+      {"IGS20", "ITRF2020", true},    {"IGb14", "ITRF2014", true},
+      {"IGb14", "ITRF2020", false},   {"ETRS89", "ITRF2020", false},
+      {"ETRS89", "D96-17", true},     {"ETRS89", "D17", true},
+      {"ETRF2000", "D17", true},      {"ETRF2000", "D96-17", false},
+      {"ETRF2014", "D17", false},     {"D17", "D96-17", false},
+      {"d96-17", "D96-17", true},     {"D96", "D96-17", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SinexFrameNameStandsFor(c.name, c.frame), c.standsFor) << c.name << " " << c.frame;
+  }
+}
+
+TEST(SinexFrameName, ReplacesEveryNameAndTheEpochStatedWithThem) {
+  struct Case {
+    const char* line;
+    const char* frame;
+    const char* epoch;
+    const char* written;
+  };
+  const Case cases[] = {
+      {" REFERENCE FRAME IGS20 AT EPOCH OF 2015.0", "D96-17", "2016.75",
+       " REFERENCE FRAME D96-17 AT EPOCH OF 2016.75"},
+      {" Aligned to IGb14 (ITRF2014)", "D17", "2016.75", " Aligned to D17 (D17)"},
+      {" REFERENCE FRAME D96-17 at epoch of   2016.75, fixed", "ITRF2014", "2021.4973",
+       " REFERENCE FRAME ITRF2014 at epoch of   2021.4973, fixed"},
+      {" ETRS89 AT EPOCH OF", "ITRF2014", "2021.4973", " ITRF2014 AT EPOCH OF"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<SinexFrameName> names = FindSinexFrameNames(c.line);
+    EXPECT_EQ(ReplaceSinexFrameNames(c.line, names, c.frame, c.epoch), c.written);
+  }
+}
+
+TEST(SinexTextLine, StaysWithin80ColumnsAndLosesNoWord) {
+  const std::string full(80, 'x');
+  struct Case {
+    std::string line;
+    std::size_t textColumn;
+    std::string written;  // lines separated by '|'
+  };
+  const std::string info = " DESCRIPTION        ";
+  const Case cases[] = {
+      {" " + full.substr(1), 1, " " + full.substr(1)},
+      {" word" + std::string(80, ' '), 1, " word"},
+      {" a    b" + std::string(76, 'c'), 1, " a b" + std::string(76, 'c')},
+      {info + std::string(56, 'x') + "   y z", 20, info + std::string(56, 'x') + " y z"},
+      {info + "Example made for KORAVIN: 4 Slovenian stations, GSR1 with 2 SOLNs", 20,
+       info + "Example made for KORAVIN: 4 Slovenian stations, GSR1 with 2|" + info +
+           "SOLNs"},
+      {" " + std::string(85, 'z'), 1, " " + std::string(79, 'z') + "| " + std::string(6, 'z')},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendSinexTextLine(out, c.line, c.textColumn, "|");
+    out.pop_back();
+    EXPECT_EQ(out, c.written);
+    std::size_t start = 0;
+    for (std::size_t end = out.find('|'); start <= out.size();
+         start = end + 1, end = out.find('|', start)) {
+      EXPECT_LE((end == std::string::npos ? out.size() : end) - start, 80u) << out;
+      if (end == std::string::npos) break;
+    }
+  }
+}
+
+TEST(SinexFile, PackedFilesAreKnownByTheirFirstBytes) {
   EXPECT_TRUE(IsPackedSinex("\x1F\x8B\x08"));
   EXPECT_TRUE(IsPackedSinex("\x1F\x9D"));
   EXPECT_FALSE(IsPackedSinex("%=SNX"));

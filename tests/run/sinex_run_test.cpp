@@ -12,6 +12,7 @@
 
 #include "calendar/determination_time.h"
 #include "engine/chain_linear_part.h"
+#include "engine/domain.h"
 #include "engine/transform.h"
 #include "files/sinex_format.h"
 #include "run/run.h"
@@ -327,6 +328,52 @@ TEST_F(SinexRun, EpnStyleFileGivesItsGoldenOutputAndReport) {
   EXPECT_EQ(ReadBytes(folder_.File("EPN_STYLE.SNX")), input);
 }
 
+// The README's example is the EPN-style file, and true to the format: no line beyond 80
+// characters, each station its own DOMES number, and its SITE/ID position (DDD MM SS.S,
+// F7.1 m) the one of its STAX, STAY, STAZ.
+TEST(SinexExample, IsTheEpnStyleFileTrueToTheFormat) {
+  const std::string text = ReadBytes(DataFile("sinex/EPN_STYLE.SNX"));
+  EXPECT_EQ(ReadBytes(DataFile("../../examples/EPN.SNX")), text);
+  std::map<std::string, std::string> site;  // code -> its SITE/ID line
+  std::map<std::string, std::vector<double>> position;  // code -> the first SOLN's X, Y, Z
+  std::string block;
+  for (const std::string& line : LinesOf(text)) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.empty() || line[0] == '*') continue;
+    if (line[0] == '+' || line[0] == '-') {
+      block = line[0] == '+' ? line.substr(1) : "";
+      continue;
+    }
+    SinexParameterLine parsed;
+    if (block == "SITE/ID") {
+      site[line.substr(1, 4)] = line;
+    } else if (block == "SOLUTION/ESTIMATE" &&
+               ParseSinexParameterLine(line, parsed) == SinexLineFault::None &&
+               parsed.type.substr(0, 3) == "STA" && parsed.soln == "   1") {
+      position[std::string(parsed.site)].push_back(parsed.value);
+    }
+  }
+  ASSERT_EQ(site.size(), 4u);
+  std::vector<std::string> domes;
+  for (const auto& [code, line] : site) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.size(), 75u);
+    domes.push_back(line.substr(9, 9));
+    const std::vector<double>& xyz = position[code];
+    ASSERT_EQ(xyz.size(), 3u);
+    const GeodeticPoint g = GeodeticFromCartesian(xyz[0], xyz[1], xyz[2]);
+    const auto degrees = [&line](std::size_t at) {
+      return std::stod(line.substr(at, 3)) + std::stod(line.substr(at + 4, 2)) / 60.0 +
+             std::stod(line.substr(at + 7, 4)) / 3600.0;
+    };
+    EXPECT_NEAR(degrees(44), g.longitude, 0.051 / 3600.0);
+    EXPECT_NEAR(degrees(56), g.latitude, 0.051 / 3600.0);
+    EXPECT_NEAR(std::stod(line.substr(68, 7)), g.height, 0.051);
+  }
+  std::sort(domes.begin(), domes.end());
+  EXPECT_EQ(std::unique(domes.begin(), domes.end()), domes.end());
+}
+
 TEST_F(SinexRun, OutsideStationsAndOtherParametersAreCopiedAndNamed) {
   const Document doc = MakeDocument({false, true, SinexMatrixType::Cova, false,
                                      Direction::ItrsToEtrs});
@@ -408,6 +455,12 @@ TEST_F(SinexRun, BadFilesAreRefusedWithTheirFaultAndNoOutput) {
        "Blok +SOLUTION/ESTIMATE ni zaključen. (5. vrstica)"},
       {"last block not closed", Replace(good, "%ENDSNX\n", "").substr(0, good.size() - 60),
        "Blok +SOLUTION/MATRIX_ESTIMATE ni zaključen."},
+      {"missing parameter",
+       Replace(good,
+               "     2 STAY   GSR1  A    1 15:001:00000 m    2  1.11363896807200E+06 "
+               "1.00000E-03\n",
+               ""),
+       "Parameter z indeksom 2 manjka. (8. vrstica)"},
       {"epoch", Replace(good, "GSR1  A    1 15:001:00000", "GSR1  A    1 15:001:0000x"),
        "Epoha ni v obliki YY:DDD:SSSSS ali YYYY:DDD:SSSSS. (7. vrstica)"},
       {"columns", Replace(good, firstStax, firstStax.substr(0, 30)),
@@ -421,12 +474,12 @@ TEST_F(SinexRun, BadFilesAreRefusedWithTheirFaultAndNoOutput) {
                               "     2     1  1.0E-09\n-SOLUTION/MATRIX_ESTIMATE"),
        "Element matrike je podan dvakrat."},
       {"negative diagonal", Replace(good, "     1     1  1.", "     1     1 -1."),
-       "Diagonala matrike ni pozitivna."},
+       "Diagonala matrike ni pozitivna. (33. vrstica)"},
       {"zero diagonal", Replace(good, "     1     1  1.00000000000000E-06",
                                 "     1     1  0.00000000000000E+00"),
-       "Diagonala matrike ni pozitivna."},
+       "Diagonala matrike ni pozitivna. (33. vrstica)"},
       {"missing diagonal", Replace(good, "     1     1  1.00000000000000E-06\n", ""),
-       "Diagonala matrike ni pozitivna."},
+       "Diagonala matrike ni pozitivna. (140. vrstica)"},
       {"velocity at another epoch",
        Replace(good, "VELX   GSR1  A    1 15:001:00000", "VELX   GSR1  A    1 15:002:00000"),
        "Parametri postaje GSR1  A    1 imajo različne epohe. (10. vrstica)"},
