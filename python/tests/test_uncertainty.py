@@ -1,6 +1,7 @@
 """The chain's derivative and covariances: against central differences of ``transform``."""
 
 import itertools
+import pathlib
 
 import numpy as np
 import pytest
@@ -129,3 +130,43 @@ def test_a_covariance_becomes_sigmas_of_e_n_and_h():
     assert np.allclose(several[1], 2 * out, rtol=1e-14)
     with pytest.raises(koravin.Error, match=r"cov has the shape \(6, 6\)"):
         t.transform_covariance(np.eye(6), *itrs)
+
+
+def sinex_block(path, first, count):
+    """Values of SOLUTION/ESTIMATE and the full symmetric block of SOLUTION/MATRIX_ESTIMATE L
+    COVA for the parameters first .. first + count - 1 (numbered from 1)."""
+    values, matrix, section = {}, {}, None
+    for line in path.read_text().splitlines():
+        if line.startswith("+") or line.startswith("-"):
+            section = line[1:].split()[0] if line.startswith("+") else None
+            continue
+        if line.startswith("*") or section is None:
+            continue
+        words = line.split()
+        if section == "SOLUTION/ESTIMATE":
+            values[int(words[0])] = float(words[8])
+        elif section == "SOLUTION/MATRIX_ESTIMATE":
+            row, column = int(words[0]), int(words[1])
+            for k, word in enumerate(words[2:]):
+                matrix[(row, column + k)] = float(word)
+    indices = range(first, first + count)
+    block = np.array([[matrix.get((max(i, j), min(i, j)), 0.0) for j in indices]
+                      for i in indices])
+    return np.array([values[i] for i in indices]), block
+
+
+def test_the_covariance_is_the_sinex_runs(data, tmp_path):
+    # The SINEX run carries its matrix through the same chain: for one station, its output
+    # block is transform_covariance of its input block (the station at its own epoch,
+    # 15:001:00000, with its velocities).
+    source = tmp_path / "EPN_STYLE.SNX"
+    source.write_bytes((data / "sinex" / "EPN_STYLE.SNX").read_bytes())
+    run = koravin.transform_file(source, "ITRF2020", "D96-17", date="2021-07-01",
+                                 velocities="file")
+    output = next(p for p in map(pathlib.Path, run.outputs) if p.suffix == ".SNX")
+    values, cov = sinex_block(source, 1, 6)
+    expected_values, expected = sinex_block(output, 1, 6)
+    t = koravin.Transformer("ITRF2020", "D96-17", 2015.0)
+    assert np.allclose(t.transform(*values), expected_values, rtol=0, atol=1e-7)
+    carried = t.transform_covariance(cov, *values)
+    assert np.allclose(carried, expected, rtol=1e-12, atol=1e-22)
