@@ -207,6 +207,13 @@ Matrix6 ChainLinearPart(const TransformRequest& request) {
   return m;
 }
 
+Matrix6 ConversionLinearPart(EtrsRealization from, EtrsRealization to) {
+  if (from == to) return Identity();
+  const D96Factors& d96 = D96FactorsConstant();
+  return D96Matrix(from == EtrsRealization::D96_17 ? d96.rotationFactorInverse
+                                                   : d96.rotationFactor);
+}
+
 bool InvertLeading(const Matrix6& m, int n, Matrix6& inverse) {
   Matrix6 a = m;
   inverse = Identity();

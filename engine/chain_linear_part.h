@@ -19,6 +19,10 @@ using Matrix6 = std::array<std::array<double, 6>, 6>;
 // ETRF2000 which the chain's iteration settles on.
 Matrix6 ChainLinearPart(const TransformRequest& request);
 
+// J of the similarity between two ETRS89 realizations (D17 <-> D96-17; the identity for
+// one realization): the position's rotation, the velocity kept.
+Matrix6 ConversionLinearPart(EtrsRealization from, EtrsRealization to);
+
 // The inverse of the leading n x n block of m (n = 3 or 6), by Gauss-Jordan elimination
 // with partial pivoting; false when the block is singular.
 bool InvertLeading(const Matrix6& m, int n, Matrix6& inverse);

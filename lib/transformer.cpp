@@ -4,11 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "calendar/determination_time.h"
+#include "engine/chain_linear_part.h"
 #include "engine/domain.h"
 #include "engine/etrs_conversion.h"
+#include "engine/form_jacobian.h"
 #include "engine/point_state.h"
 #include "engine/transform.h"
 #include "koravin/koravin.h"
@@ -25,14 +29,6 @@ void CheckLength(std::size_t length, std::size_t n, const char* name, bool mayBe
   if (length == n || (mayBeEmpty && length == 0)) return;
   throw Error(std::string(name) + " has " + Count(length) + " values for " + Count(n) +
               " points");
-}
-
-void CheckFinite(std::span<const double> values, const char* name) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!std::isfinite(values[i])) {
-      throw Error(std::string(name) + "[" + Count(i) + "] is not a finite number");
-    }
-  }
 }
 
 // The shortest text that reads back as `value` ("1e+300", "60000.5").
@@ -56,8 +52,35 @@ std::size_t InBlocks(std::size_t n, const StopRequest& stop, Work work) {
   return transformed;
 }
 
-PointResult ResultOf(bool positionInside, bool velocityPlausible) {
-  return static_cast<PointResult>((positionInside ? 0 : 1) | (velocityPlausible ? 0 : 2));
+// The reason of a point that failed its checks (or Transformed): the form's own reason
+// before the velocity's, a position outside the domain and an implausible velocity both.
+PointResult ResultOf(PointFault fault, bool velocityPlausible) {
+  switch (fault) {
+    case PointFault::OutsideGeoidGrid: return PointResult::OutsideGeoidGrid;
+    case PointFault::OutsideTmZone: return PointResult::OutsideTmZone;
+    default:
+      return static_cast<PointResult>((fault == PointFault::None ? 0 : 1) |
+                                      (velocityPlausible ? 0 : 2));
+  }
+}
+
+bool IsFiniteAt(std::span<const double> values, std::size_t i) {
+  return values.empty() || std::isfinite(values[i]);
+}
+
+// Of the points first .. first + count - 1 that were not transformed, those with a number
+// that is not finite get that reason instead of the one the checks gave.
+void MarkNotANumbers(const ConstPoints& in, std::span<const double> epochs,
+                     std::span<PointResult> results, std::size_t first, std::size_t count) {
+  if (results.empty()) return;
+  for (std::size_t i = first; i < first + count; ++i) {
+    if (results[i] == PointResult::Transformed) continue;
+    if (!IsFiniteAt(in.x, i) || !IsFiniteAt(in.y, i) || !IsFiniteAt(in.z, i) ||
+        !IsFiniteAt(in.vx, i) || !IsFiniteAt(in.vy, i) || !IsFiniteAt(in.vz, i) ||
+        !IsFiniteAt(epochs, i)) {
+      results[i] = PointResult::NotANumber;
+    }
+  }
 }
 
 bool HasVelocities(std::span<const double> vx, std::span<const double> vy,
@@ -107,7 +130,8 @@ std::size_t Convert(const Chain& chain, const ConstPoints& in, const Points& out
   std::size_t converted = 0;
   for (std::size_t i = first; i < first + count; ++i) {
     FormNumbers numbers{in.x[i], in.y[i], in.z[i]};
-    const bool inside = ConvertEtrsPosition(chain.from, chain.to, numbers) == PointFault::None;
+    const PointFault fault = ConvertEtrsPosition(chain.from, chain.to, numbers);
+    const bool inside = fault == PointFault::None;
     bool plausible = true;
     if (velocities) {
       plausible = IsVelocityPlausible({0.0, 0.0, 0.0, in.vx[i], in.vy[i], in.vz[i]});
@@ -120,7 +144,7 @@ std::size_t Convert(const Chain& chain, const ConstPoints& in, const Points& out
     out.y[i] = numbers[1];
     out.z[i] = numbers[2];
     if (inside && plausible) ++converted;
-    if (!results.empty()) results[i] = ResultOf(inside, plausible);
+    if (!results.empty()) results[i] = ResultOf(fault, plausible);
   }
   return converted;
 }
@@ -164,7 +188,7 @@ std::size_t TransformInForms(const Chain& chain, TransformRequest request,
     WritePoint(out, velocities, i, point);
     if (checks.Passed()) ++transformed;
     if (!results.empty()) {
-      results[i] = ResultOf(checks.positionInside, checks.velocityPlausible);
+      results[i] = ResultOf(checks.positionFault, checks.velocityPlausible);
     }
   }
   return transformed;
@@ -248,16 +272,17 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
   if (!chain.conversion && epochs.empty() && !options_.epoch) {
     throw Error("no epoch: give the transformer an epoch or each point its own");
   }
-  CheckFinite(in.x, "x");
-  CheckFinite(in.y, "y");
-  CheckFinite(in.z, "z");
-  CheckFinite(in.vx, "vx");
-  CheckFinite(in.vy, "vy");
-  CheckFinite(in.vz, "vz");
-  CheckFinite(epochs, "epochs");
 
-  if (chain.conversion) {
+  // Each block's points with a number that is not finite then get that reason.
+  const auto run = [&](auto work) {
     return InBlocks(n, stop, [&](std::size_t first, std::size_t count) {
+      const std::size_t done = work(first, count);
+      MarkNotANumbers(in, epochs, results, first, count);
+      return done;
+    });
+  };
+  if (chain.conversion) {
+    return run([&](std::size_t first, std::size_t count) {
       return Convert(chain, in, out, velocities, results, first, count);
     });
   }
@@ -265,13 +290,13 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
   request.velocitySource = velocities ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
   if (options_.epoch) request.epoch = *options_.epoch;
   if (!chain.inputForm.IsGeocentric() || !chain.outputForm.IsGeocentric()) {
-    return InBlocks(n, stop, [&](std::size_t first, std::size_t count) {
+    return run([&](std::size_t first, std::size_t count) {
       return TransformInForms(chain, request, in, out, velocities, epochs, results, first,
                               count);
     });
   }
   // The common case, with the chain's factors taken once for each block.
-  return InBlocks(n, stop, [&](std::size_t first, std::size_t count) {
+  return run([&](std::size_t first, std::size_t count) {
     const auto at = [first](std::span<const double> values) {
       return values.empty() ? nullptr : values.data() + first;
     };
@@ -283,6 +308,95 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
         {to(out.x), to(out.y), to(out.z), to(out.vx), to(out.vy), to(out.vz)}, at(epochs),
         results.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(results.data() + first));
   });
+}
+
+std::size_t Transformer::Jacobian(const ConstPoints& in, std::span<double> jacobians,
+                                  std::span<const double> epochs,
+                                  std::span<PointResult> results,
+                                  const StopRequest& stop) const {
+  const std::size_t n = in.x.size();
+  const bool velocities = HasVelocities(in.vx, in.vy, in.vz);
+  const std::size_t size = velocities ? 6 : 3;
+  CheckLength(jacobians.size(), n * size * size, "jacobians", false);
+  CheckLength(results.size(), n, "results", true);
+  // The points transformed first, by Transform itself: the same checks, the same reasons,
+  // and each output position where the target's form is differentiated.
+  std::vector<double> columns(n * size);
+  const auto column = [&](std::size_t k) {
+    return std::span<double>(columns.data() + k * n, n);
+  };
+  const Points out{column(0), column(1), column(2), velocities ? column(3) : std::span<double>{},
+                   velocities ? column(4) : std::span<double>{},
+                   velocities ? column(5) : std::span<double>{}};
+  std::vector<PointResult> codes(n, PointResult::NotANumber);  // a stop leaves the rest so
+  const std::size_t transformed = Transform(in, out, epochs, codes, stop);
+  if (!results.empty()) std::copy(codes.begin(), codes.end(), results.begin());
+
+  Chain chain = ChainOf(options_);
+  TransformRequest& request = chain.request;
+  request.velocitySource = velocities ? VelocitySource::FromFile : VelocitySource::ZeroInEtrf2000;
+  if (options_.epoch) request.epoch = *options_.epoch;
+  Matrix6 linear{};
+  if (chain.conversion) {
+    linear = ConversionLinearPart(chain.from.realization, chain.to.realization);
+  } else if (epochs.empty()) {
+    linear = ChainLinearPart(request);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    double* matrix = jacobians.data() + i * size * size;
+    Matrix6 jacobian{};
+    bool known = codes[i] == PointResult::Transformed;
+    if (known) {
+      if (!chain.conversion && !epochs.empty()) {
+        request.epoch = epochs[i];
+        linear = ChainLinearPart(request);
+      }
+      known = FormJacobian(linear, chain.inputForm, {in.x[i], in.y[i], in.z[i]},
+                           chain.outputForm, {out.x[i], out.y[i], out.z[i]}, jacobian);
+    }
+    for (std::size_t r = 0; r < size; ++r) {
+      for (std::size_t c = 0; c < size; ++c) {
+        matrix[r * size + c] = known ? jacobian[r][c] : std::numeric_limits<double>::quiet_NaN();
+      }
+    }
+  }
+  return transformed;
+}
+
+std::size_t Transformer::TransformCovariance(const ConstPoints& in,
+                                             std::span<const double> covariances,
+                                             std::span<double> out,
+                                             std::span<const double> epochs,
+                                             std::span<PointResult> results,
+                                             const StopRequest& stop) const {
+  const std::size_t n = in.x.size();
+  const std::size_t size = HasVelocities(in.vx, in.vy, in.vz) ? 6 : 3;
+  const std::size_t square = size * size;
+  CheckLength(covariances.size(), n * square, "covariances", false);
+  CheckLength(out.size(), n * square, "the output covariances", false);
+  std::vector<double> jacobians(n * square);
+  const std::size_t transformed = Jacobian(in, jacobians, epochs, results, stop);
+  std::vector<double> product(square);  // J C of one point
+  for (std::size_t i = 0; i < n; ++i) {
+    const double* j = jacobians.data() + i * square;
+    const double* c = covariances.data() + i * square;
+    for (std::size_t r = 0; r < size; ++r) {
+      for (std::size_t k = 0; k < size; ++k) {
+        double sum = 0.0;
+        for (std::size_t l = 0; l < size; ++l) sum += j[r * size + l] * c[l * size + k];
+        product[r * size + k] = sum;
+      }
+    }
+    double* o = out.data() + i * square;  // C is read whole before: `out` may be it
+    for (std::size_t r = 0; r < size; ++r) {
+      for (std::size_t k = 0; k < size; ++k) {
+        double sum = 0.0;
+        for (std::size_t l = 0; l < size; ++l) sum += product[r * size + l] * j[k * size + l];
+        o[r * size + k] = sum;
+      }
+    }
+  }
+  return transformed;
 }
 
 }  // namespace koravin

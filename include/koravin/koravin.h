@@ -30,7 +30,7 @@
 namespace koravin {
 
 // Arguments the library cannot use: a frame name it does not know, two frames of the same
-// kind, spans of different lengths, a coordinate that is not a finite number, ...
+// kind, spans of different lengths, ...
 class Error : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
@@ -90,6 +90,13 @@ enum class PointResult : std::uint8_t {
   BothOutside = 3,
   EpochOutside = 4,  // its own epoch is no epoch of determination (see CheckEpoch); its
                      // position and velocity are then not looked at
+  // Added after the first five, whose numbers stay as they were. A position inside the
+  // domain whose form has no value on one side: the reason of the position, also when the
+  // velocity is implausible as well.
+  OutsideGeoidGrid = 5,  // SVS2010 heights where the quasi-geoid's grid has no value
+  OutsideTmZone = 6,     // D96/TM coordinates beyond 3.5 deg of 15 deg E
+  NotANumber = 7,  // a coordinate, a velocity or its own epoch is NaN or infinite; nothing
+                   // else is looked at
 };
 
 // The coordinates of n points as parallel arrays: x, y, z in the source or target frame's
@@ -148,9 +155,11 @@ class Transformer {
   // its own epoch (a decimal year) instead of the transformer's; a point whose epoch
   // CheckEpoch refuses is not transformed (PointResult::EpochOutside). `results`, when not
   // empty, receives what became of each point. A point not transformed keeps its values.
+  // A point with a number that is not finite (NaN, an infinity; its own epoch too) is not
+  // transformed (PointResult::NotANumber), as a missing value of a table.
   // Throws Error, leaving everything as it was, when the spans differ in length, only some
-  // velocities are given, a number (an epoch too) is not finite or there is no epoch (none
-  // is needed, and none may be given, with ETRS89 on both sides).
+  // velocities are given or there is no epoch (none is needed, and none may be given, with
+  // ETRS89 on both sides).
   // `stop`, when given, is asked between blocks of 65536 points; when it says true,
   // Transform returns at once with the count of the blocks done: the points after them are
   // neither transformed nor written, nor are their results.
@@ -165,6 +174,29 @@ class Transformer {
                         std::span<const double> epochs = {},
                         std::span<PointResult> results = {},
                         const StopRequest& stop = {}) const;
+
+  // The derivative of Transform's outputs by its inputs at each point of `in`: the 3 x 3
+  // matrix d(x', y', z') / d(x, y, z), or with velocities the 6 x 6 matrix of x', y', z',
+  // vx', vy', vz' by x, y, z, vx, vy, vz, in the units of the two sides' forms (degrees of
+  // latitude and longitude, metres, m/yr), the D96/TM projection and the SVS2010 heights
+  // included; row by row, 9 or 36 numbers a point in `jacobians` (9n or 36n long). A point
+  // not transformed (see `results`, as Transform) gets NaN throughout. The frame chain's
+  // part is exact, the geodetic form's and the quasi-geoid's exact derivatives, D96/TM's
+  // by central differences of the projection (relative error below 1e-10). Throws Error
+  // as Transform, and for a span of the wrong length. Returns the count transformed.
+  std::size_t Jacobian(const ConstPoints& in, std::span<double> jacobians,
+                       std::span<const double> epochs = {},
+                       std::span<PointResult> results = {},
+                       const StopRequest& stop = {}) const;
+
+  // J C J^T for each point: `covariances` holds a 3 x 3 (or, with velocities, 6 x 6)
+  // covariance of the inputs a point, row by row, in the units of the source's form;
+  // `out` (which may be `covariances`) receives the outputs' in the target's form. A point
+  // not transformed gets NaN throughout. Otherwise as Jacobian.
+  std::size_t TransformCovariance(const ConstPoints& in, std::span<const double> covariances,
+                                  std::span<double> out, std::span<const double> epochs = {},
+                                  std::span<PointResult> results = {},
+                                  const StopRequest& stop = {}) const;
 
  private:
   TransformerOptions options_;

@@ -133,6 +133,37 @@ py::tuple TransformArrays(const koravin::Transformer& transformer, Array x, Arra
   return py::make_tuple(transformed, results);
 }
 
+// Jacobian (covariances None) or TransformCovariance (covariances an (n, s, s) array) of
+// x, y, z (and vx, vy, vz) with the GIL released: the count transformed, each point's result
+// code and the (n, s, s) matrices, s 3 or 6.
+py::tuple MatrixArrays(const koravin::Transformer& transformer, Array x, Array y, Array z,
+                       std::optional<Array> vx, std::optional<Array> vy,
+                       std::optional<Array> vz, std::optional<Array> epochs,
+                       std::optional<Array> covariances) {
+  const koravin::ConstPoints in{ConstSpan(x),  ConstSpan(y),  ConstSpan(z),
+                                ConstSpan(vx), ConstSpan(vy), ConstSpan(vz)};
+  const std::size_t n = in.x.size();
+  const py::ssize_t size = vx ? 6 : 3;
+  Array matrices({static_cast<py::ssize_t>(n), size, size});
+  const std::span<double> out(matrices.mutable_data(), n * size * size);
+  std::span<const double> given;
+  if (covariances) given = {covariances->data(), static_cast<std::size_t>(covariances->size())};
+  py::array_t<std::uint8_t> results(static_cast<py::ssize_t>(n));
+  const std::span<koravin::PointResult> codes(
+      reinterpret_cast<koravin::PointResult*>(results.mutable_data()), n);
+  const std::span<const double> perPoint = ConstSpan(epochs);
+  std::size_t transformed = 0;
+  SignalCheck signals;
+  {
+    py::gil_scoped_release release;
+    transformed = covariances ? transformer.TransformCovariance(in, given, out, perPoint, codes,
+                                                                signals.Request())
+                              : transformer.Jacobian(in, out, perPoint, codes, signals.Request());
+  }
+  signals.RaiseIfStopped();
+  return py::make_tuple(transformed, results, matrices);
+}
+
 // The run of `path` (bytes, as os.fsencode gives them) into `outputFolder` (bytes; empty:
 // beside the input); the paths of its outputs as bytes. A signal handler's exception
 // (KeyboardInterrupt) ends the run as interrupted, nothing put in place, and is raised.
@@ -187,6 +218,7 @@ py::dict RunFile(const py::bytes& path, const std::string& source, const std::st
 
 PYBIND11_MODULE(_koravin, m) {
   m.doc() = "The C++ core of the package koravin; use koravin, not this module.";
+  m.attr("version") = KORAVIN_VERSION;
   py::register_exception<koravin::Error>(m, "Error", PyExc_ValueError);
 
   py::class_<koravin::Transformer>(m, "Transformer")
@@ -195,7 +227,10 @@ PYBIND11_MODULE(_koravin, m) {
            py::arg("from_height"), py::arg("to_coordinates"), py::arg("to_height"))
       .def("transform_arrays", &TransformArrays, py::arg("x"), py::arg("y"), py::arg("z"),
            py::arg("vx").none(true), py::arg("vy").none(true), py::arg("vz").none(true),
-           py::arg("epochs").none(true), py::arg("out"));
+           py::arg("epochs").none(true), py::arg("out"))
+      .def("matrix_arrays", &MatrixArrays, py::arg("x"), py::arg("y"), py::arg("z"),
+           py::arg("vx").none(true), py::arg("vy").none(true), py::arg("vz").none(true),
+           py::arg("epochs").none(true), py::arg("covariances").none(true));
   m.def("frame_name", [](const std::string& name) {
     return std::string(koravin::FrameName(koravin::FrameFromName(name)));
   });

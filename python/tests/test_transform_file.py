@@ -76,7 +76,7 @@ def test_counts_warnings_and_refusals(data, tmp_path):
     assert (tmp_path / "velocities_ITRF2014.csv").exists()
 
     missing = tmp_path / "missing.xyz"
-    with pytest.raises(koravin.Error, match="was refused: Napaka: Datoteka MISSING.XYZ ni"):
+    with pytest.raises(FileNotFoundError):  # as open raises it
         koravin.transform_file(missing, date="2021-07-01")
     refused = koravin.transform_file(missing, date="2021-07-01", check=False)
     assert refused.status == "refused" and refused.outputs == ()

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -229,9 +231,11 @@ TEST(Transformer, EpochsOutsideTheCalendarAreRefused) {
     }
     EXPECT_TRUE(std::isfinite(ox[0]) && std::isfinite(ox[5]));
     EXPECT_NE(oz[0], z[0]);
-    // An epoch that is not a number at all is a bad argument, as a coordinate is.
+    // An epoch that is not a number at all is a missing value, as a coordinate's.
     const std::vector<double> notANumber{2021.5, NAN, 2021.5, 2021.5, 2021.5, 2021.5};
-    EXPECT_THROW(Transformer(perPoint).Transform({x, y, z}, {ox, oy, oz}, notANumber), Error);
+    EXPECT_EQ(Transformer(perPoint).Transform({x, y, z}, {ox, oy, oz}, notANumber, results), 4u);
+    EXPECT_EQ(results[1], PointResult::NotANumber);
+    EXPECT_EQ(results[4], PointResult::PositionOutside);
   }
 }
 
@@ -259,24 +263,70 @@ TEST(Transformer, OutsidePointsKeepTheirValuesAndSayWhy) {
   EXPECT_EQ(ovx[2], 2.0);
 }
 
+// Fault: a point's true reason lost (one outside the quasi-geoid's grid or the D96/TM zone
+// reported as outside the domain), or a NaN in one point failing the whole call or being
+// passed on as transformed; on each of the three paths (geocentric blocks, the forms'
+// points, the conversion).
+TEST(Transformer, EachPointSaysWhyItWasNotTransformed) {
+  struct Case {
+    const char* name;
+    Frame source, target;
+    SideForm from, to;
+    std::vector<double> x, y, z, vx, vy, vz;
+    std::vector<PointResult> expected;
+  };
+  const PointResult T = PointResult::Transformed, Out = PointResult::PositionOutside,
+                    Vel = PointResult::VelocityOutside, Grid = PointResult::OutsideGeoidGrid,
+                    Zone = PointResult::OutsideTmZone, Nan = PointResult::NotANumber;
+  const double nan = NAN, inf = INFINITY;
+  const SideForm xyz, tmH{CoordinateForm::Tm, HeightForm::Svs2010},
+      geoH{CoordinateForm::Geographic, HeightForm::Svs2010};
+  const Case cases[] = {
+      {"geocentric", Frame::D96_17, Frame::Itrf2020, xyz, xyz,
+       {4292609.797, nan, 0.0, 4292609.797, 4292609.797},
+       {1113638.982, 1113638.982, 0.0, 1113638.982, 1113638.982},
+       {4569215.417, 4569215.417, 0.0, 4569215.417, 4569215.417},
+       {0.0, 0.0, 0.0, 2.0, inf}, {0.0, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0},
+       {T, Nan, Out, Vel, Nan}},
+      // Latitude 46 deg: inside the grid; 44 deg: inside the domain, outside the grid.
+      {"forms", Frame::D96_17, Frame::Itrf2020, geoH, xyz,
+       {46.0, 44.0, 46.0, nan, 46.0}, {15.0, 15.0, 15.0, 15.0, 15.0},
+       {300.0, 300.0, 300.0, 300.0, 300.0}, {0.0, 0.0, 2.0, 0.0, 0.0},
+       {0.0, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, -inf}, {T, Grid, Vel, Nan, Nan}},
+      {"forms out", Frame::Itrf2020, Frame::D96_17, xyz, tmH,
+       {4292612.9106, 4200000.0, 4292612.9106}, {1113638.8614, 1600000.0, 1113638.8614},
+       {4569213.5490, 4569213.5490, 4569213.5490}, {}, {}, {}, {T, Zone, T}},
+      {"conversion", Frame::D17, Frame::D96_17, xyz, tmH,
+       {4292612.9106, 4200000.0, nan}, {1113638.8614, 1600000.0, 1113638.8614},
+       {4569213.5490, 4569213.5490, 4569213.5490}, {}, {}, {}, {T, Zone, Nan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TransformerOptions options;
+    options.source = c.source;
+    options.target = c.target;
+    options.from = c.from;
+    options.to = c.to;
+    if (c.source != Frame::D17) options.epoch = 2021.5;
+    std::vector<double> x = c.x, y = c.y, z = c.z, vx = c.vx, vy = c.vy, vz = c.vz;
+    std::vector<PointResult> results(x.size());
+    const std::size_t expectedCount = static_cast<std::size_t>(
+        std::count(c.expected.begin(), c.expected.end(), PointResult::Transformed));
+    EXPECT_EQ(Transformer(options).Transform({x, y, z, vx, vy, vz}, {}, results), expectedCount);
+    EXPECT_EQ(results, c.expected);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (results[i] == PointResult::Transformed) continue;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x[i]), std::bit_cast<std::uint64_t>(c.x[i])) << i;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(z[i]), std::bit_cast<std::uint64_t>(c.z[i])) << i;
+    }
+  }
+}
+
 // Fault: a bad argument accepted, or half the points written before it is noticed.
 TEST(Transformer, BadArgumentsThrowAndWriteNothing) {
   TransformerOptions options;
   options.epoch = 2021.5;
   const Transformer transformer(options);
-  // A number that is not finite in any of the six arrays, after a good point.
-  const std::vector<double> given[6] = {{4292609.797, 4292609.797}, {1113638.982, 1113638.982},
-                                        {4569215.417, 4569215.417}, {0.01, 0.01},
-                                        {0.02, 0.02},               {-0.01, -0.01}};
-  for (int bad = 0; bad < 6; ++bad) {
-    for (const double notFinite : {double(NAN), double(INFINITY), -double(INFINITY)}) {
-      std::vector<double> v[6] = {given[0], given[1], given[2], given[3], given[4], given[5]};
-      v[bad][1] = notFinite;
-      EXPECT_THROW(transformer.Transform({v[0], v[1], v[2], v[3], v[4], v[5]}), Error)
-          << "array " << bad << ": " << notFinite;
-      for (int k = 0; k < 6; ++k) EXPECT_EQ(v[k][0], given[k][0]) << "array " << k;
-    }
-  }
   std::vector<double> x{4292609.797, 4292609.797}, y{1113638.982, 1113638.982},
       z{4569215.417, 4569215.417}, shortZ{4569215.417};
   EXPECT_THROW(transformer.Transform({x, y, shortZ}), Error);
@@ -323,7 +373,7 @@ TEST(Transformer, ConversionsKeepVelocitiesAndReturn) {
   EXPECT_EQ(Transformer(there).Transform({x, y, z, vx, vy, vz}, {e, n, h, ovx, ovy, ovz}, {},
                                          results),
             1u);
-  const std::vector<PointResult> expected{PointResult::Transformed, PointResult::PositionOutside,
+  const std::vector<PointResult> expected{PointResult::Transformed, PointResult::OutsideGeoidGrid,
                                           PointResult::VelocityOutside};
   EXPECT_EQ(results, expected);
   for (const std::size_t i : {1u, 2u}) {  // not converted: the values as given
