@@ -10,6 +10,7 @@
 #include "engine/domain.h"
 #include "engine/etrs_conversion.h"
 #include "engine/point_state.h"
+#include "engine/proj_pipeline.h"
 #include "engine/transform.h"
 #include "koravin/koravin.h"
 #include "lib/names.h"
@@ -283,6 +284,15 @@ std::size_t Transformer::Transform(const ConstPoints& in, const Points& out,
         {to(out.x), to(out.y), to(out.z), to(out.vx), to(out.vy), to(out.vz)}, at(epochs),
         results.empty() ? nullptr : reinterpret_cast<std::uint8_t*>(results.data() + first));
   });
+}
+
+std::string Transformer::ProjPipeline() const {
+  const RunSettings settings = SettingsOfOptions(options_.source, options_.target,
+                                                 options_.etrsCoordinates, options_.etrsHeight,
+                                                 options_.from, options_.to);
+  return koravin::ProjPipeline(settings.direction, settings.etrsRealization, settings.etrsForm,
+                               settings.itrsRealization, settings.targetEtrsRealization,
+                               settings.targetEtrsForm);
 }
 
 }  // namespace koravin
