@@ -49,6 +49,12 @@ x86_64-w64-mingw32-strip -o "$stage/koravin-cli.exe" "$build/cli/koravin-cli.exe
 x86_64-w64-mingw32-strip -o "$stage/koravin.dll" "$build/lib/koravin.dll"
 cp include/koravin/koravin_c.h "$stage/"
 cp README.md LICENSE "$stage/"
+# The QGIS plugin with koravin.dll (and the Linux library where this machine built it).
+linux_library=${KORAVIN_BUILD_DIR:-build}/lib/libkoravin.so.1
+plugin_libraries=("$stage/koravin.dll")
+[ -f "$linux_library" ] && plugin_libraries+=("$linux_library")
+./scripts/plugin-zip.sh "$stage/koravin_processing.zip" "${plugin_libraries[@]}" >/dev/null
+cp "$stage/koravin_processing.zip" "dist/koravin_processing-$version.zip"
 rm -f "dist/$name.zip"
 (cd "$build/dist" && zip -q -r -X "$OLDPWD/dist/$name.zip" "$name")
 echo "dist/$name.zip"

@@ -34,6 +34,7 @@ VIAddVersionKey /LANG=${LANG_SLOVENIAN} "LegalCopyright" "Copyright 2026 the KOR
 ; The page that asks for the folder says what is installed.
 DirText "${PRODUCT}: ${DESCRIPTION}.$\r$\n$\r$\nIzberite mapo, v katero naj se program namesti."
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -48,6 +49,7 @@ Function un.onInit
 FunctionEnd
 
 Section "KORAVIN"
+  SectionIn RO
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${STAGE}\koravin.exe"
@@ -73,6 +75,13 @@ Section "KORAVIN"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; The QGIS plugin as a zip for QGIS's "Install from ZIP" (Vtičniki > Upravljaj in namesti
+; vtičnike > Namesti iz ZIP), with koravin.dll inside it.
+Section "Vtičnik za QGIS" SectionQgis
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\koravin_processing.zip"
+SectionEnd
+
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
@@ -80,6 +89,7 @@ Section "Uninstall"
   Delete "$INSTDIR\koravin.exe"
   Delete "$INSTDIR\koravin-cli.exe"
   Delete "$INSTDIR\koravin.dll"
+  Delete "$INSTDIR\koravin_processing.zip"
   Delete "$INSTDIR\koravin_c.h"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE"

@@ -204,6 +204,16 @@ class Transformer:
             ("to_height", self.to_height)) if value is not None)
         return f"Transformer({self.source!r}, {self.target!r}{options})"
 
+    def to_proj(self) -> str:
+        """The transformation as one PROJ pipeline (``+proj=pipeline +step ...``).
+
+        For ``cct``, ``cs2cs``, ``ogr2ogr -ct``, pyproj and QGIS: the same steps in the same
+        order for points at rest in ETRF2000 (a pipeline carries no velocities). The epoch
+        is each coordinate's fourth component, not the transformer's, so one pipeline
+        serves every date. SVS2010 heights need PROJ's grid si_gurs_SLO-VRP2016-Koper.tif.
+        """
+        return self._core.proj_pipeline()
+
     def transform(self, x: Any, y: Any, z: Any, vx: Any = None, vy: Any = None, vz: Any = None,
                   epoch: Any = None, *, inplace: bool = False, errcheck: bool = False
                   ) -> Tuple[Any, ...]:

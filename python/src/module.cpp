@@ -195,7 +195,8 @@ PYBIND11_MODULE(_koravin, m) {
            py::arg("from_height"), py::arg("to_coordinates"), py::arg("to_height"))
       .def("transform_arrays", &TransformArrays, py::arg("x"), py::arg("y"), py::arg("z"),
            py::arg("vx").none(true), py::arg("vy").none(true), py::arg("vz").none(true),
-           py::arg("epochs").none(true), py::arg("out"));
+           py::arg("epochs").none(true), py::arg("out"))
+      .def("proj_pipeline", &koravin::Transformer::ProjPipeline);
   m.def("frame_name", [](const std::string& name) {
     return std::string(koravin::FrameName(koravin::FrameFromName(name)));
   });
