@@ -9,6 +9,10 @@ build=${KORAVIN_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ./scripts/build.sh "$build" "Building KORAVIN and its tests in $build/ (the first build takes a few minutes)"
 export QT_QPA_PLATFORM=offscreen
+# QGIS (about 950 MB with its dependencies) is not installed here: .ci/run installs it.
+if ! command -v qgis_process.bin >/dev/null 2>&1; then
+  echo "QGIS is not installed (qgis, python3-qgis): the QGIS plugin's headless test is skipped." >&2
+fi
 cd "$build"
 tests=(ctest --output-on-failure -j"$(nproc)")
 if [ -t 1 ]; then

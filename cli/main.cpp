@@ -18,6 +18,7 @@
 
 #include "calendar/determination_time.h"
 #include "cli/console_host.h"
+#include "engine/proj_pipeline.h"
 #include "platform/interruption.h"
 #include "platform/safe_file.h"
 #include "platform/text_encoding.h"
@@ -155,6 +156,8 @@ struct Request {
   Session session;
   bool dateGiven = false;
   bool quiet = false;
+  // --proj-pipeline: print the transformation as a PROJ pipeline instead of running it.
+  bool projPipeline = false;
   std::vector<std::string> inputs;
   std::string outputFolder;  // --output-dir; empty: beside each input
   // INPUT "-": a stream run of this kind (the extension of its file kind), the report only
@@ -175,6 +178,8 @@ constexpr const char* kHelp =
     "                   [--to-coordinates xyz|geographic|tm] [--to-height ellipsoidal|svs2010]\n"
     "                   [--output-dir DIR] [--wait SECONDS] [--quiet] INPUT...\n"
     "       koravin-cli [OPTIONS] --kind xyz|asc|csv|txt|snx [--report FILE] -\n"
+    "       koravin-cli [--from FRAME] [--to FRAME] [--etrs-coordinates ...] [--etrs-height ...]\n"
+    "                   --proj-pipeline\n"
     "       koravin-cli --help | --version\n"
     "\n"
     "Transforms files of geocentric coordinates between an ETRS89 realization of Slovenia\n"
@@ -241,6 +246,12 @@ constexpr const char* kHelp =
     "                          output's folder, the date, the wait); warnings, errors and\n"
     "                          every message about points or lines not transformed are\n"
     "                          shown\n"
+    "  --proj-pipeline         print the transformation as one PROJ pipeline (for cct,\n"
+    "                          cs2cs, ogr2ogr -ct, QGIS) and exit, no INPUT: the same\n"
+    "                          steps for points at rest in ETRF2000; the epoch is each\n"
+    "                          coordinate's fourth component (--date does not enter);\n"
+    "                          SVS2010 needs PROJ's grid si_gurs_SLO-VRP2016-Koper.tif;\n"
+    "                          not with --velocities file\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -350,10 +361,15 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   std::string wait;
   app.add_option("--wait", wait);
   app.add_flag("-q,--quiet", request.quiet);
-  app.add_option("INPUT", request.inputs)->required();
+  app.add_flag("--proj-pipeline", request.projPipeline);
+  app.add_option("INPUT", request.inputs);
   app.set_version_flag("-V,--version", std::string("koravin-cli ") + KORAVIN_VERSION);
 
   app.parse(argc, argv);
+  if (request.projPipeline && !request.inputs.empty()) {
+    throw UsageError("--proj-pipeline takes no INPUT: it prints the pipeline and runs nothing");
+  }
+  if (!request.projPipeline && request.inputs.empty()) throw UsageError("INPUT is required");
 
   const std::optional<FrameChoice> source = FrameByName(from);
   const std::optional<FrameChoice> target = FrameByName(to);
@@ -390,6 +406,10 @@ void ParseArguments(CLI::App& app, int argc, char** argv, const LocalDateTime& t
   const std::optional<VelocitySource> velocitySource = VelocitySourceByName(velocities);
   if (!velocitySource) throw UsageError("--velocities takes zero or file, not " + velocities);
   settings.velocitySource = *velocitySource;
+  if (request.projPipeline && settings.velocitySource == VelocitySource::FromFile) {
+    throw UsageError("--proj-pipeline with --velocities file: a PROJ pipeline carries no "
+                     "velocities (its points are at rest in ETRF2000)");
+  }
 
   ApplyForms(settings, etrsForm, fromForm, toForm);
 
@@ -601,6 +621,14 @@ int Run(int argc, char** argv) {
   ConsoleHost host(request.stream ? stderr : stdout, stderr,
                    !request.quiet && IsTerminal(stderr), request.quiet);
   if (!CommonSettingsAccepted(request.session, host)) return kExitRefused;
+  if (request.projPipeline) {
+    const RunSettings& settings = request.session.settings;
+    WriteText(stdout, ProjPipeline(settings.direction, settings.etrsRealization,
+                                   settings.etrsForm, settings.itrsRealization,
+                                   settings.targetEtrsRealization, settings.targetEtrsForm) +
+                          "\n");
+    return 0;
+  }
   if (!request.dateGiven && DateTakesPart(request)) ShowDefaultDateNotice(request.session, host);
   // Interrupted: 128 + the signal, as a shell reports a process ended by it. A signal that
   // comes once a run's set has started taking its names no longer stops that run: it

@@ -14,6 +14,7 @@
 #include "engine/etrs_conversion.h"
 #include "engine/form_jacobian.h"
 #include "engine/point_state.h"
+#include "engine/proj_pipeline.h"
 #include "engine/transform.h"
 #include "koravin/koravin.h"
 #include "lib/names.h"
@@ -397,6 +398,14 @@ std::size_t Transformer::TransformCovariance(const ConstPoints& in,
     }
   }
   return transformed;
+
+std::string Transformer::ProjPipeline() const {
+  const RunSettings settings = SettingsOfOptions(options_.source, options_.target,
+                                                 options_.etrsCoordinates, options_.etrsHeight,
+                                                 options_.from, options_.to);
+  return koravin::ProjPipeline(settings.direction, settings.etrsRealization, settings.etrsForm,
+                               settings.itrsRealization, settings.targetEtrsRealization,
+                               settings.targetEtrsForm);
 }
 
 }  // namespace koravin

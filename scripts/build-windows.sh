@@ -2,8 +2,9 @@
 # Cross-builds KORAVIN for 64-bit Windows with MinGW-w64 into build-windows/: the dialog
 # koravin.exe (the Win32 view) and the command line koravin-cli.exe. Runs every test under
 # wine on a virtual display (Xvfb), then leaves dist/koravin-<version>-win64.zip (both
-# programs, the README and the licence) and the setup program dist/koravin-<version>-setup.exe
-# (NSIS), whose silent install, use and uninstall are tested under wine too.
+# programs, the library koravin.dll with its C header, the README and the licence) and the
+# setup program dist/koravin-<version>-setup.exe (NSIS), whose silent install, use and
+# uninstall are tested under wine too.
 # Installs what a fresh Debian machine lacks. KORAVIN_WINDOWS_BUILD_DIR sets the folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,7 +45,16 @@ rm -rf "$stage"
 mkdir -p "$stage" dist
 x86_64-w64-mingw32-strip -o "$stage/koravin.exe" "$build/win/koravin.exe"
 x86_64-w64-mingw32-strip -o "$stage/koravin-cli.exe" "$build/cli/koravin-cli.exe"
+# The C ABI for other programs: koravin.dll (C and C++ runtimes linked in), its header.
+x86_64-w64-mingw32-strip -o "$stage/koravin.dll" "$build/lib/koravin.dll"
+cp include/koravin/koravin_c.h "$stage/"
 cp README.md LICENSE "$stage/"
+# The QGIS plugin with koravin.dll (and the Linux library where this machine built it).
+linux_library=${KORAVIN_BUILD_DIR:-build}/lib/libkoravin.so.1
+plugin_libraries=("$stage/koravin.dll")
+[ -f "$linux_library" ] && plugin_libraries+=("$linux_library")
+./scripts/plugin-zip.sh "$stage/koravin_processing.zip" "${plugin_libraries[@]}" >/dev/null
+cp "$stage/koravin_processing.zip" "dist/koravin_processing-$version.zip"
 rm -f "dist/$name.zip"
 (cd "$build/dist" && zip -q -r -X "$OLDPWD/dist/$name.zip" "$name")
 echo "dist/$name.zip"

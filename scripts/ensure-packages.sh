@@ -4,7 +4,7 @@
 # last lines, only when the installation fails.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libopenblas0-pthread qt6-base-dev qt6-translations-l10n
-          python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest "$@")
+          python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest proj-bin pkg-config "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

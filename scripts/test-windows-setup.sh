@@ -31,7 +31,7 @@ menus() {
 menus_before=$(menus)
 
 wine "$setup" /S
-for file in koravin.exe koravin-cli.exe uninstall.exe README.md LICENSE; do
+for file in koravin.exe koravin-cli.exe koravin.dll koravin_c.h koravin_processing.zip uninstall.exe README.md LICENSE; do
   [ -f "$folder/$file" ] || fail "$file not installed"
 done
 [ -f "$link" ] || fail "no Start-menu entry"

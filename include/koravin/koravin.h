@@ -198,6 +198,15 @@ class Transformer {
                                   std::span<PointResult> results = {},
                                   const StopRequest& stop = {}) const;
 
+  // The transformation as one PROJ pipeline ("+proj=pipeline +step ..."), for cct, cs2cs,
+  // ogr2ogr -ct and QGIS's custom transformations: KORAVIN's steps in order for points at
+  // rest in ETRF2000 (a pipeline carries no velocities). The epoch is the coordinate's
+  // fourth component, not the transformer's, so one pipeline serves every date; a program
+  // that passes no epoch makes PROJ take each step's own reference epoch, which is wrong.
+  // SVS2010 heights name the quasi-geoid's grid as PROJ-data does
+  // (si_gurs_SLO-VRP2016-Koper.tif).
+  std::string ProjPipeline() const;
+
  private:
   TransformerOptions options_;
 };

@@ -34,6 +34,7 @@ VIAddVersionKey /LANG=${LANG_SLOVENIAN} "LegalCopyright" "Copyright 2026 the KOR
 ; The page that asks for the folder says what is installed.
 DirText "${PRODUCT}: ${DESCRIPTION}.$\r$\n$\r$\nIzberite mapo, v katero naj se program namesti."
 
+Page components
 Page directory
 Page instfiles
 UninstPage uninstConfirm
@@ -48,10 +49,13 @@ Function un.onInit
 FunctionEnd
 
 Section "KORAVIN"
+  SectionIn RO
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${STAGE}\koravin.exe"
   File "${STAGE}\koravin-cli.exe"
+  File "${STAGE}\koravin.dll"
+  File "${STAGE}\koravin_c.h"
   File "${STAGE}\README.md"
   File "${STAGE}\LICENSE"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -71,12 +75,22 @@ Section "KORAVIN"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; The QGIS plugin as a zip for QGIS's "Install from ZIP" (Vtičniki > Upravljaj in namesti
+; vtičnike > Namesti iz ZIP), with koravin.dll inside it.
+Section "Vtičnik za QGIS" SectionQgis
+  SetOutPath "$INSTDIR"
+  File "${STAGE}\koravin_processing.zip"
+SectionEnd
+
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
   RMDir "$SMPROGRAMS\${PRODUCT}"
   Delete "$INSTDIR\koravin.exe"
   Delete "$INSTDIR\koravin-cli.exe"
+  Delete "$INSTDIR\koravin.dll"
+  Delete "$INSTDIR\koravin_processing.zip"
+  Delete "$INSTDIR\koravin_c.h"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\LICENSE"
   Delete "$INSTDIR\uninstall.exe"

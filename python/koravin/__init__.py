@@ -373,6 +373,16 @@ class Transformer:
             ("to_height", self.to_height)) if value is not None)
         return f"Transformer({self.source!r}, {self.target!r}{options})"
 
+    def to_proj(self) -> str:
+        """The transformation as one PROJ pipeline (``+proj=pipeline +step ...``).
+
+        For ``cct``, ``cs2cs``, ``ogr2ogr -ct``, pyproj and QGIS: the same steps in the same
+        order for points at rest in ETRF2000 (a pipeline carries no velocities). The epoch
+        is each coordinate's fourth component, not the transformer's, so one pipeline
+        serves every date. SVS2010 heights need PROJ's grid si_gurs_SLO-VRP2016-Koper.tif.
+        """
+        return self._core.proj_pipeline()
+
     def _points(self, x: Any, y: Any, z: Any, vx: Any, vy: Any, vz: Any, epoch: Any
                 ) -> Tuple[list, Tuple[int, ...], Optional[_np.ndarray]]:
         """The coordinates as arrays of one shape, that shape and the per-point epochs."""

@@ -48,6 +48,7 @@ class Transformer:
                  etrs_coordinates: Optional[str] = ..., etrs_height: Optional[str] = ...,
                  *, from_coordinates: Optional[str] = ..., from_height: Optional[str] = ...,
                  to_coordinates: Optional[str] = ..., to_height: Optional[str] = ...) -> None: ...
+    def to_proj(self) -> str: ...
     def transform(self, x: _Numbers, y: _Numbers, z: _Numbers, vx: Optional[_Numbers] = ...,
                   vy: Optional[_Numbers] = ..., vz: Optional[_Numbers] = ...,
                   epoch: Union[None, _Epoch, npt.ArrayLike] = ..., *, inplace: bool = ...,

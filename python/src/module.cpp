@@ -230,7 +230,8 @@ PYBIND11_MODULE(_koravin, m) {
            py::arg("epochs").none(true), py::arg("out"))
       .def("matrix_arrays", &MatrixArrays, py::arg("x"), py::arg("y"), py::arg("z"),
            py::arg("vx").none(true), py::arg("vy").none(true), py::arg("vz").none(true),
-           py::arg("epochs").none(true), py::arg("covariances").none(true));
+           py::arg("epochs").none(true), py::arg("covariances").none(true))
+      .def("proj_pipeline", &koravin::Transformer::ProjPipeline);
   m.def("frame_name", [](const std::string& name) {
     return std::string(koravin::FrameName(koravin::FrameFromName(name)));
   });

@@ -1,4 +1,4 @@
-# cmake -DBUILD=dir -DPREFIX=dir -DCLI=a|b -DDIALOG=a|b -DDEV=a|b -DPYTHON=a|b -DCLI_PROGRAM=path -DMANDIR=dir
+# cmake -DBUILD=dir -DPREFIX=dir -DCLI=a|b -DDIALOG=a|b -DDEV=a|b -DQGIS=a|b -DPYTHON=a|b -DCLI_PROGRAM=path -DMANDIR=dir
 #       -DVERSION=v [-DEMULATOR=cmd] -P check_layout.cmake
 # Installs BUILD into PREFIX (removed before and after) with each component alone, then all of
 # them, and compares the files there with the expected relative paths. The installed
@@ -7,6 +7,7 @@ string(REPLACE "|" ";" cli "${CLI}")
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 string(REPLACE "|" ";" dialog "${DIALOG}")
 string(REPLACE "|" ";" dev "${DEV}")
+string(REPLACE "|" ";" qgis "${QGIS}")
 string(REPLACE "|" ";" python "${PYTHON}")
 unset(ENV{DESTDIR})
 
@@ -46,10 +47,11 @@ if(dialog)
   install_and_compare("component dialog" ${dialog} COMPONENT dialog)
 endif()
 install_and_compare("component dev" ${dev} COMPONENT dev)
+install_and_compare("component qgis" ${qgis} COMPONENT qgis)
 if(python)
   install_and_compare("component python" ${python} COMPONENT python)
 endif()
-install_and_compare("all components" ${cli} ${dialog} ${dev} ${python})
+install_and_compare("all components" ${cli} ${dialog} ${dev} ${qgis} ${python})
 
 execute_process(COMMAND ${EMULATOR} "${PREFIX}/${CLI_PROGRAM}" --version
                 RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
