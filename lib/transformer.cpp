@@ -398,6 +398,7 @@ std::size_t Transformer::TransformCovariance(const ConstPoints& in,
     }
   }
   return transformed;
+}
 
 std::string Transformer::ProjPipeline() const {
   const RunSettings settings = SettingsOfOptions(options_.source, options_.target,
