@@ -3,10 +3,12 @@
 //
 //   measure RUNS COMMAND [ARGUMENTS...]
 //
-// Prints "BEST_SECONDS PEAK_KIB": the shortest wall time of the runs (s, to the
-// microsecond, where /usr/bin/time gives hundredths only) and the largest peak resident
-// set of any run (KiB, from the kernel's accounting of the child). Exits 1 when a run
-// fails, without a line on standard output.
+// Prints "BEST_SECONDS PEAK_KIB CPU_SECONDS": the shortest wall time of the runs (s, to the
+// microsecond, where /usr/bin/time gives hundredths only), the largest peak resident set of
+// any run (KiB, from the kernel's accounting of the child) and the processor time (user and
+// system, all threads) of the run with the shortest wall time; on a machine shared with
+// other work the last is the steadier measure. Exits 1 when a run fails, without a line on
+// standard output.
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   double best = 0.0;
+  double bestCpu = 0.0;
   long peakKib = 0;
   for (long run = 0; run < runs; ++run) {
     const double start = Seconds();
@@ -69,10 +72,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "measure: %s failed (status %d)\n", argv[2], status);
       return 1;
     }
-    if (run == 0 || seconds < best) best = seconds;
+    if (run == 0 || seconds < best) {
+      best = seconds;
+      bestCpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    }
     if (usage.ru_maxrss > peakKib) peakKib = usage.ru_maxrss;  // KiB on Linux
   }
-  std::printf("%.6f %ld\n", best, peakKib);
+  std::printf("%.6f %ld %.3f\n", best, peakKib, bestCpu);
   return 0;
 }
 

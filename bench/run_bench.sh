@@ -51,7 +51,7 @@ if [ "$rows" = all ]; then
   sed '3s/ETRF2000/ITRF2014/' "$work/POSTAJE.VEL" >"$work/ITRS.VEL"
 fi
 
-# One measured command: "SECONDS KIB" in $work/measured; its standard error goes to
+# One measured command: "SECONDS KIB CPU_SECONDS" in $work/measured; its standard error goes to
 # $work/stderr.
 measure_once() {
   if ! "$measure" 1 "$@" >"$work/measured" 2>>"$work/stderr"; then
@@ -98,11 +98,11 @@ row() {
   : >"$work/stderr"
   for ((i = 0; i < runs; i++)); do
     measure_once "${floor_cmd[@]}"
-    read -r t m <"$work/measured"
+    read -r t m _ <"$work/measured"
     floor_times+=("$t")
     if larger "$m" "$mf"; then mf=$m; fi
     measure_once "${run_cmd[@]}"
-    read -r t m <"$work/measured"
+    read -r t m _ <"$work/measured"
     run_times+=("$t")
     if larger "$m" "$mr"; then mr=$m; fi
   done
@@ -214,13 +214,14 @@ sinex() {
 # matrix_row LABEL PARAMETERS SECONDS KIB KIND STATIONS
 matrix_row() {
   local label=$1 count=$2 seconds=$3 kib=$4 kind=$5 stations=$6
-  local file="$work/MATRIKA.SNX" times=() peak=0 t m verdict
+  local file="$work/MATRIKA.SNX" times=() cpus=() peak=0 t m c verdict
   "$generate" "$kind" "$stations" "$file"
   : >"$work/stderr"
   for ((i = 0; i < runs; i++)); do
     measure_once "$cli" "${to_etrs[@]}" "${with_file[@]}" "$file"
-    read -r t m <"$work/measured"
+    read -r t m c <"$work/measured"
     times+=("$t")
+    cpus+=("$c")
     if larger "$m" "$peak"; then peak=$m; fi
   done
   if [ "$(lines_of "$work/MATRIKA_D96-17.SNX")" != "$(($(lines_of "$file") + 1))" ] ||
@@ -229,10 +230,11 @@ matrix_row() {
     exit 1
   fi
   t=$(median "${times[@]}")
+  c=$(median "${cpus[@]}")
   verdict="met"
   if larger "$t" "$seconds" || [ "$peak" -gt "$kib" ]; then verdict="MISSED"; fi
-  printf '%-44s %9s %9.3f %9s %11s %11s  %s\n' "$label" "$count" "$t" "<=${seconds}" "$peak" \
-    "<=${kib}" "$verdict"
+  printf '%-36s %7s %9.3f %9.3f %7s %11s %11s  %s\n' "$label" "$count" "$t" "$c" \
+    "<=${seconds}" "$peak" "<=${kib}" "$verdict"
   if [ -s "$work/stderr" ]; then
     sed 's/^/    stderr: /' "$work/stderr" | sort -u | head -5
   fi
@@ -244,14 +246,14 @@ triangle_kib() { echo $(($1 * ($1 + 1) / 2 * 8 / 1024 + 64 * 1024)); }
 square_kib() { echo $(($1 * $1 * 8 / 1024 + 64 * 1024)); }
 
 sinex_matrices() {
-  printf '%-44s %9s %9s %9s %11s %11s\n' \
-    "SINEX matrix, ITRS -> ETRS89" "params" "run [s]" "target" "run [KiB]" "target"
+  printf '%-36s %7s %9s %9s %7s %11s %11s\n' \
+    "SINEX matrix, ITRS -> ETRS89" "params" "run [s]" "CPU [s]" "target" "run [KiB]" "target"
   matrix_row "INFO, full" 3000 10 "$(square_kib 3000)" snx-info 500
   matrix_row "INFO, full" 6000 10 "$(square_kib 6000)" snx-info 1000
   matrix_row "COVA, block-diagonal, grouped" 50004 15 $((100 * 1024)) snx-blocks 8334
   matrix_row "COVA, full, parameters by type" 6000 60 "$(triangle_kib 6000)" snx-scattered 1000
   matrix_row "COVA, full, parameters by type" 12000 240 "$(triangle_kib 12000)" snx-scattered 2000
-  echo "median of $runs runs each; memory is peak RSS"
+  echo "median of $runs runs each; CPU is user and system time of all threads; memory is peak RSS"
 }
 if [ "$rows" = matrices ]; then
   sinex_matrices
@@ -334,7 +336,7 @@ if [ "$large" != 0 ]; then
     "$generate" xyz "$many" "$work/velike.xyz"
     : >"$work/stderr"
     measure_once "$cli" "${to_itrs[@]}" "$work/velike.xyz"
-    read -r t peak_many <"$work/measured"
+    read -r t peak_many _ <"$work/measured"
     check_output "$work/velike.xyz" "$work/velike_ITRF2014.xyz" "$work/velike_ITRF2014.rep"
     rm -f "$work"/velike*
     growth=$((peak_many - peak_points))

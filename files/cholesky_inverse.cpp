@@ -7,8 +7,8 @@
 namespace koravin {
 namespace {
 
-// Columns of a panel, and rows of one call below it: a call takes at most
-// 2 kRows kPanel^2 = 270 million multiply-adds (about 0.1 s on one core).
+// Columns of a panel, and rows of one call below it: a call takes at most kRows^2 kPanel,
+// about a billion multiply-adds (0.05 to 0.1 s on one core with OpenBLAS).
 constexpr std::size_t kPanel = 256;
 constexpr std::size_t kRows = 2048;
 
@@ -77,6 +77,7 @@ CholeskyInverse Invert(std::size_t n, const Tiles& a, const std::function<bool()
         dense::MultiplyLower(Int(ib), Int(jb), a.At(i, i), n, a.At(i, j), n);
         for (std::size_t l = below; l < i; l += rows) {
           const std::size_t lb = std::min(rows, i - l);
+          if (!keepGoing()) return CholeskyInverse::Stopped;
           dense::AddProduct(Int(ib), Int(jb), Int(lb), a.At(i, l), n, a.At(l, j), n,
                             a.At(i, j), n);
         }

@@ -85,8 +85,8 @@ class SinexMatrixCheck {
   std::int32_t FaultGroup() const { return faultGroup_; }
 
   SinexMatrixForm Form() const { return form_; }
-  // Whether the check was made for these parameters and station solutions (a later block
-  // of parameters could have changed them).
+  // Whether the check was made for these parameters and station solutions (a block of
+  // parameters read after the matrix would change them; the first reading refuses one).
   bool Fits(const SinexGroups& groups) const {
     return Index(n_) == groups.ParameterCount() && givenBlocks_.size() == groups.groups.size();
   }
@@ -119,7 +119,8 @@ class SinexMatrixCheck {
   SinexMatrixFault Fault(SinexMatrixFault fault, std::uint64_t line, std::int32_t group = -1);
   SinexMatrixFault Invert(const std::function<bool()>& keepGoing);
   void Unorder();
-  // Whether the first reading had the element (r, c) of the form's triangle (set mode).
+  // Whether the first reading had the element (r, c) of the form's triangle, once the
+  // record is a bit an element.
   bool WasGiven(std::int32_t r, std::int32_t c) const;
 
   std::int32_t n_;
