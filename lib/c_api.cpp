@@ -112,6 +112,12 @@ koravin_transformer* Create(const koravin::TransformerOptions& options) {
   return new koravin_transformer{koravin::Transformer(options), {}};
 }
 
+// One count of a file run (0 for NULL).
+std::uint64_t CountOf(const koravin_file_run* run, std::uint64_t koravin::FileRunResult::*count) {
+  lastError.clear();
+  return run == nullptr ? 0 : run->result.*count;
+}
+
 }  // namespace
 
 extern "C" {
@@ -242,20 +248,16 @@ int koravin_run_status(const koravin_file_run* run) {
 }
 
 uint64_t koravin_run_points(const koravin_file_run* run) {
-  lastError.clear();
-  return run == nullptr ? 0 : run->result.points;
+  return CountOf(run, &koravin::FileRunResult::points);
 }
 uint64_t koravin_run_outside(const koravin_file_run* run) {
-  lastError.clear();
-  return run == nullptr ? 0 : run->result.outside;
+  return CountOf(run, &koravin::FileRunResult::outside);
 }
 uint64_t koravin_run_omitted(const koravin_file_run* run) {
-  lastError.clear();
-  return run == nullptr ? 0 : run->result.omitted;
+  return CountOf(run, &koravin::FileRunResult::omitted);
 }
 uint64_t koravin_run_bad_lines(const koravin_file_run* run) {
-  lastError.clear();
-  return run == nullptr ? 0 : run->result.badLines;
+  return CountOf(run, &koravin::FileRunResult::badLines);
 }
 
 size_t koravin_run_output_count(const koravin_file_run* run) {
