@@ -35,7 +35,9 @@ if(WINDOWS)
   string(REGEX REPLACE ".*\\[Ordinal/Name Pointer\\] Table[^\n]*\n" "" table "${output}")
   string(REGEX REPLACE "\n\n.*" "" table "${table}")
   string(REGEX MATCHALL "\\] [^\n]+" exported "${table}")
-  list(TRANSFORM exported REPLACE "^\\] " "")
+  # The "] " before each name off the whole list at once (list(TRANSFORM ... REPLACE "^...")
+  # anchors at the first element only).
+  string(REPLACE "] " "" exported "${exported}")
 else()
   file(GLOB_RECURSE library "${PREFIX}/*/libkoravin.so.1")
   if(NOT library)
@@ -61,6 +63,13 @@ list(FILTER foreign EXCLUDE REGEX "^koravin_[a-z_]+$")
 if(foreign OR NOT "koravin_transform" IN_LIST exported OR NOT "koravin_last_error" IN_LIST exported)
   string(REPLACE ";" "\n  " exported "${exported}")
   fail("the shared library must export koravin_* alone; it exports\n  ${exported}")
+endif()
+
+# Under wine the checks end here: the command line and the C program would be handed this
+# machine's absolute paths, which the Windows programs do not take as paths.
+if(WINDOWS)
+  file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
+  return()
 endif()
 
 # The C program, built as C11 with the flags of the installed koravin.pc.
