@@ -383,13 +383,15 @@ SinexMatrixFault CheckNewMatrix(const SinexGroups& groups, const std::vector<Mat
 SinexMatrixTransformer::SinexMatrixTransformer(const SinexMatrixCheck& check,
                                                const SinexGroups& groups,
                                                std::vector<double> oldSigmas,
-                                               std::vector<double> newSigmas, Flush flush)
+                                               std::vector<double> newSigmas,
+                                               std::string lineEnd, Flush flush)
     : check_(check),
       n_(static_cast<std::int32_t>(groups.ParameterCount())),
       form_(check.Form()),
       groups_(groups),
       oldSigmas_(std::move(oldSigmas)),
       newSigmas_(std::move(newSigmas)),
+      lineEnd_(std::move(lineEnd)),
       flush_(std::move(flush)),
       fits_(check.Fits(groups)) {
   if (!fits_) return;
@@ -534,7 +536,7 @@ void SinexMatrixTransformer::WriteRow(std::int32_t r, const double* row,
     for (int i = 0; i < count; ++i) {
       if (values[i] != 0.0) {
         AppendSinexMatrixLine(out, r + 1, c + 1, values, count);
-        out += "\r\n";
+        out += lineEnd_;
         return;
       }
     }

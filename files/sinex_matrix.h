@@ -185,11 +185,12 @@ class SinexMatrixTransformer {
   using Flush = std::function<bool(std::string& out)>;
 
   // `groups` carry the map of each group (SinexMaps). `oldSigmas` and `newSigmas` are those
-  // of the CORR form (the diagonal before and after). `flush` is called whenever a megabyte
-  // or more of lines has gathered, and between the steps of a long piece of work.
+  // of the CORR form (the diagonal before and after). Every line written ends with
+  // `lineEnd` (the file's own). `flush` is called whenever a megabyte or more of lines has
+  // gathered, and between the steps of a long piece of work.
   SinexMatrixTransformer(const SinexMatrixCheck& check, const SinexGroups& groups,
                          std::vector<double> oldSigmas, std::vector<double> newSigmas,
-                         Flush flush);
+                         std::string lineEnd, Flush flush);
 
   // Takes one line; the lines of every band before the line's are appended to `out`
   // (each with CR LF). A line that is not what the first reading saw is not taken: its
@@ -224,6 +225,7 @@ class SinexMatrixTransformer {
   const SinexGroups& groups_;
   std::vector<double> oldSigmas_;
   std::vector<double> newSigmas_;
+  std::string lineEnd_;
   Flush flush_;
   bool fits_;
   bool inBands_ = false;

@@ -190,9 +190,7 @@ std::optional<Fault> SinexRun::Transform(ParameterSet& set, bool counted) {
   const bool corr = check != nullptr && check->Form().type == SinexMatrixType::Corr;
   std::vector<double> before = corr ? check->Diagonal() : set.sigmas;
   std::vector<double> after = before;
-  Matrix6 identity{};
-  for (int i = 0; i < 6; ++i) identity[i][i] = 1.0;
-  if (auto fault = unwritable(NewSigmas(set.groups, std::vector<Matrix6>(groupCount, identity),
+  if (auto fault = unwritable(NewSigmas(set.groups, std::vector<Matrix6>(groupCount, Identity6()),
                                         check, before, faultGroup))) {
     return fault;
   }

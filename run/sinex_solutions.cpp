@@ -137,15 +137,11 @@ int DayOfYear(int year, int month, int day) {
 
 SinexEpoch D17SinexEpoch(bool fourDigits) { return EpochOf(2016, 275, 10, 10, 0, fourDigits); }
 
-namespace {
-
 Matrix6 Identity6() {
   Matrix6 m{};
   for (int i = 0; i < 6; ++i) m[i][i] = 1.0;
   return m;
 }
-
-}  // namespace
 
 std::vector<Matrix6> JacobiansOf(const ParameterSet& set) {
   std::vector<Matrix6> jacobians = set.jacobians;

@@ -66,6 +66,8 @@ std::string Name(const SinexParameterLine& p);
 // slot, positions complete, velocities complete or none, units m and m/y, one REF_EPOCH.
 std::optional<Fault> GroupParameters(ParameterSet& set);
 
+// The 6 x 6 identity: J of a solution left as it stands.
+Matrix6 Identity6();
 // J of every station solution: identity for one left untransformed.
 std::vector<Matrix6> JacobiansOf(const ParameterSet& set);
 // The maps of a matrix form: J, or J^-T for INFO.

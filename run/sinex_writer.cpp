@@ -48,17 +48,6 @@ std::vector<std::string> CopiedSolutionLines(const ParameterSet& set) {
   return lines;
 }
 
-// The matrix's lines, which come with CR LF, with the file's line end.
-void WithLineEnd(std::string& out, const std::string& eol) {
-  if (eol == "\r\n" || out.empty()) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
-    out[kept++] = out[i];
-  }
-  out.resize(kept);
-}
-
 }  // namespace
 
 Writer::Writer(RunContext& context, Scan& scan)
@@ -166,8 +155,8 @@ bool Writer::Write(LineReader& input) {
         maps_ = MapsFor(*set, check.Form().type);
         // A large matrix's lines go out as they come, and the run may be stopped meanwhile.
         transformer = std::make_unique<SinexMatrixTransformer>(
-            check, maps_, std::move(oldSigmas), std::move(newSigmas), [&](std::string& text) {
-              WithLineEnd(text, eol);
+            check, maps_, std::move(oldSigmas), std::move(newSigmas), eol,
+            [&](std::string& text) {
               output.Write(text);
               text.clear();
               return context_.KeepGoing();
@@ -186,7 +175,6 @@ bool Writer::Write(LineReader& input) {
             fault != SinexMatrixFault::None) {
           return fault == SinexMatrixFault::Stopped;
         }
-        WithLineEnd(out, eol);
         transformer.reset();
       }
       if (block == Block::Reference && !scan_.hasSoftware) out += software + eol;
@@ -235,7 +223,6 @@ bool Writer::Write(LineReader& input) {
             fault != SinexMatrixFault::None) {
           return fault == SinexMatrixFault::Stopped;
         }
-        WithLineEnd(out, eol);
         break;
       }
       default:

@@ -234,7 +234,7 @@ Reading ReadTwice(const SinexGroups& groups, const std::vector<Matrix6>& jacobia
   SinexMatrixTransformer transformer(check, maps, oldSigmas,
                                      form.type == SinexMatrixType::Corr ? reading.sigmas
                                                                         : std::vector<double>(),
-                                     flush);
+                                     "\r\n", flush);
   reading.inBands = transformer.InBands();
   std::string out;
   for (const Line& line : second) {
