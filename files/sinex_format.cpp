@@ -206,6 +206,15 @@ std::optional<SinexMatrixForm> ParseSinexMatrixForm(std::string_view words) {
   return form;
 }
 
+std::optional<SinexMatrixForm> ParseSinexNormalMatrixForm(std::string_view words) {
+  words = Trim(words);
+  if (words.empty() || (words[0] != 'L' && words[0] != 'U')) return std::nullopt;
+  // Some programs add the type word of the estimates' INFO matrix.
+  const std::string_view rest = words.substr(1);
+  if (!rest.empty() && (!IsBlank(rest[0]) || Trim(rest) != "INFO")) return std::nullopt;
+  return SinexMatrixForm{words[0] == 'L', SinexMatrixType::Normal};
+}
+
 SinexLineFault ParseSinexMatrixLine(std::string_view line, SinexMatrixLine& parsed) {
   parsed = SinexMatrixLine{};
   if (line.size() < 13 || line[0] != ' ' || !IsBlank(line[6])) return SinexLineFault::Columns;

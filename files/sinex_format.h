@@ -70,14 +70,19 @@ void AppendSinexParameterLine(std::string& out, std::string_view line,
                               const SinexParameterLine& parsed, const SinexEpoch& refEpoch,
                               double value, double sigma);
 
-// "+SOLUTION/MATRIX_ESTIMATE L COVA" and the like.
-enum class SinexMatrixType { Cova, Corr, Info };
+// "+SOLUTION/MATRIX_ESTIMATE L COVA" and the like; Normal is the matrix N of
+// "+SOLUTION/NORMAL_EQUATION_MATRIX L" (no type word): N dx = b about the a priori values,
+// possibly singular (a datum-free system).
+enum class SinexMatrixType { Cova, Corr, Info, Normal };
 struct SinexMatrixForm {
   bool lower = true;  // L: column <= row; U: column >= row
   SinexMatrixType type = SinexMatrixType::Cova;
 };
 // The form from the words after the block's name; nothing when they name none.
 std::optional<SinexMatrixForm> ParseSinexMatrixForm(std::string_view words);
+// The form of SOLUTION/NORMAL_EQUATION_MATRIX: "L" or "U" (type Normal), also followed by
+// "INFO"; nothing for any other words.
+std::optional<SinexMatrixForm> ParseSinexNormalMatrixForm(std::string_view words);
 
 // One matrix line: row and first column (from 1), then one to three values.
 struct SinexMatrixLine {

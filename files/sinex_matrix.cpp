@@ -84,7 +84,7 @@ SinexGroups SinexMaps(const SinexGroups& groups, const std::vector<Matrix6>& jac
   SinexGroups maps = groups;
   for (std::size_t g = 0; g < maps.groups.size(); ++g) {
     SinexGroups::Group& group = maps.groups[g];
-    if (type != SinexMatrixType::Info) {
+    if (type != SinexMatrixType::Info && type != SinexMatrixType::Normal) {
       group.map = jacobians[g];
       continue;
     }
@@ -154,6 +154,7 @@ SinexMatrixFault SinexMatrixCheck::Add(const SinexMatrixLine& line, std::uint64_
     if (normal_) {
       normal_[Index(std::max(r, c)) + Index(std::min(r, c)) * Index(n_)] = v;
     }
+    largest_ = std::max(largest_, std::fabs(v));
   }
   return SinexMatrixFault::None;
 }
@@ -198,6 +199,16 @@ bool SinexMatrixCheck::WasGiven(std::int32_t r, std::int32_t c) const {
 
 SinexMatrixFault SinexMatrixCheck::NoteDiagonal(std::int32_t r, double v,
                                                 std::uint64_t lineNumber) {
+  if (form_.type == SinexMatrixType::Normal) {
+    // N is positive semi-definite: a parameter without observations has 0 on it.
+    if (!(v >= 0.0)) return Fault(SinexMatrixFault::DiagonalNotPositive, lineNumber);
+    if (!(v < kSinexLargestWritten)) {
+      return Fault(SinexMatrixFault::DiagonalBeyondFormat, lineNumber);
+    }
+    diagonal_[Index(r)] = v;
+    diagonalGiven_[Index(r)] = true;
+    return SinexMatrixFault::None;
+  }
   if (!(v > 0.0)) return Fault(SinexMatrixFault::DiagonalNotPositive, lineNumber);
   const double variance = form_.type == SinexMatrixType::Corr ? v * v : v;
   if (!(variance >= kSinexSmallestWritten && variance < kSinexLargestWritten)) {
@@ -213,6 +224,8 @@ SinexMatrixFault SinexMatrixCheck::NoteDiagonal(std::int32_t r, double v,
 
 SinexMatrixFault SinexMatrixCheck::NoteOffDiagonal(std::int32_t r, std::int32_t c, double v,
                                                    std::uint64_t lineNumber) {
+  // A normal matrix may be singular; none of its elements bounds another within the digits.
+  if (form_.type == SinexMatrixType::Normal) return SinexMatrixFault::None;
   const double magnitude = std::fabs(v);
   if (form_.type == SinexMatrixType::Corr) {
     if (magnitude > kCorrelationBound) {
@@ -242,6 +255,12 @@ SinexMatrixFault SinexMatrixCheck::NoteOffDiagonal(std::int32_t r, std::int32_t 
 }
 
 SinexMatrixFault SinexMatrixCheck::Finish(const std::function<bool()>& keepGoing) {
+  if (form_.type == SinexMatrixType::Normal) {
+    // Neither definite nor inverted: a datum-free system is singular, and N' = J^-T N J^-1
+    // needs no inverse. A diagonal element not given is 0.
+    hasCovariance_ = false;
+    return SinexMatrixFault::None;
+  }
   for (std::size_t i = 0; i < diagonalGiven_.size(); ++i) {
     if (!diagonalGiven_[i]) return Fault(SinexMatrixFault::DiagonalNotPositive, 0);
   }
@@ -356,6 +375,23 @@ SinexMatrixFault CheckNewMatrix(const SinexGroups& groups, const std::vector<Mat
   if (!check.Fits(groups)) return SinexMatrixFault::IndexBeyond;
   const SinexMatrixType type = check.Form().type;
   const SinexGroups maps = SinexMaps(groups, jacobians, type);
+  if (type == SinexMatrixType::Normal) {
+    // |n'_ij| = |sum M_ik M_jl n_kl| <= r_i r_j max|n_kl|, r_i the sum of |M_ik| (1 outside
+    // the groups): no bound through the diagonal, which may be 0.
+    for (std::size_t g = 0; g < maps.groups.size(); ++g) {
+      const SinexGroups::Group& group = maps.groups[g];
+      for (int a = 0; a < group.size; ++a) {
+        double sum = 0.0;
+        for (int k = 0; k < group.size; ++k) sum += std::fabs(group.map[a][k]);
+        const double factor = std::max(sum, 1.0);
+        if (!(check.Largest() * factor * factor < kSinexLargestWritten)) {
+          faultGroup = static_cast<std::int32_t>(g);
+          return SinexMatrixFault::NotWritable;
+        }
+      }
+    }
+    return SinexMatrixFault::None;
+  }
   const std::vector<double>& diagonal = check.Diagonal();
   for (std::size_t g = 0; g < maps.groups.size(); ++g) {
     const SinexGroups::Group& group = maps.groups[g];

@@ -2,7 +2,9 @@
 // is affine in each station solution's position and velocity, so the new matrix is
 // C' = J C J^T with J block-diagonal: one block (3x3, or 6x6 with velocities) per station
 // solution, identity for every other parameter. A CORR matrix goes through the covariance
-// its standard deviations give; an INFO matrix N (the inverse of C) becomes J^-T N J^-1.
+// its standard deviations give; an INFO matrix N (the inverse of C) becomes J^-T N J^-1, as
+// does the normal matrix of SOLUTION/NORMAL_EQUATION_MATRIX (which may be singular: it is
+// checked for its indices and its diagonal's sign only, and never inverted).
 //
 // A matrix block is read twice. The first reading checks every element and keeps what the
 // transformation needs ahead of the block: the diagonal, each station solution's own block
@@ -101,6 +103,8 @@ class SinexMatrixCheck {
   bool HasCovariance() const { return hasCovariance_; }
   // The block of group g as the matrix gives it (INFO: of N); CORR in covariances.
   const Matrix6& GivenBlock(std::size_t g) const { return givenBlocks_[g]; }
+  // The largest magnitude of an element given.
+  double Largest() const { return largest_; }
 
  private:
   friend class SinexMatrixTransformer;
@@ -132,6 +136,7 @@ class SinexMatrixCheck {
   std::vector<Matrix6> covarianceBlocks_;
   std::vector<std::uint64_t> blockLine_;  // by group: the last line with an element of it
   bool hasCovariance_ = true;
+  double largest_ = 0.0;
 
   // |c_rc| <= sqrt(c_rr c_cc): an element whose one diagonal is known waits for the other
   // as the largest |c_rc| / sqrt(c_cc) of its row and the line of it; one with neither

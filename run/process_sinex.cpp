@@ -1,8 +1,9 @@
 // The SINEX kind end to end: the first reading (sinex_scan) checks the whole file and
 // collects the parameters and what the matrices need; each station solution (site, point
 // code, SOLN) with STAX/STAY/STAZ and, where given, VELX/VELY/VELZ is one point of the chain;
-// the second reading (sinex_writer) writes the file anew, its station parameters and their
-// matrices transformed, every other line as it stands.
+// the normal equations follow the a priori values' (sinex_normal_equations); the second
+// reading (sinex_writer) writes the file anew, its station parameters, their matrices and
+// the normal equations transformed, every other line as it stands.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "platform/text_encoding.h"
 #include "run/file_choice.h"
 #include "run/run_context.h"
+#include "run/sinex_normal_equations.h"
 #include "run/sinex_report.h"
 #include "run/sinex_scan.h"
 #include "run/sinex_solutions.h"
@@ -387,6 +389,9 @@ KindEnd SinexRun::Run() {
 
   std::optional<Fault> unwritable = Transform(scan_.estimates, true);
   if (!unwritable) unwritable = Transform(scan_.aprioris, false);
+  if (!unwritable && (scan_.normal.vectorLine > 0 || scan_.normal.matrixLine > 0)) {
+    unwritable = TransformNormalEquations(scan_.normal, scan_.aprioris);
+  }
   if (unwritable) {
     input.Close();
     context_.ShowError(FaultMessage(inputName, *unwritable));

@@ -178,6 +178,21 @@ void WriteSinexReport(Report& report, const Scan& scan) {
   std::vector<std::string> matrices;
   AppendMatrixLines(scan.estimates, "ESTIMATE", matrices);
   AppendMatrixLines(scan.aprioris, "APRIORI", matrices);
+  if (scan.normal.vectorLine > 0) {
+    matrices.push_back("  SOLUTION/NORMAL_EQUATION_VECTOR: " +
+                       std::to_string(scan.normal.vector.size()) +
+                       KORAVIN_TEXT(" parametrov, b' = J^-T b (J apriornih vrednosti)"));
+  }
+  if (scan.normal.matrix) {
+    const std::string size = std::to_string(scan.aprioris.parameters.size());
+    std::string line = std::string("  SOLUTION/NORMAL_EQUATION_MATRIX ") +
+                       (scan.normal.matrix->Form().lower ? "L: " : "U: ") + size + " x " + size +
+                       ", ";
+    line += scan.normal.matrix->Streams()
+                ? KORAVIN_TEXT("pretočno po pasovih postaj (N' = J^-T N J^-1 po blokih)")
+                : KORAVIN_TEXT("v celoti v pomnilniku (N' = J^-T N J^-1)");
+    matrices.push_back(std::move(line));
+  }
   if (matrices.empty()) {
     matrices.push_back(KORAVIN_TEXT("  brez matrike: standardni odkloni parametrov kot njihove "
                                     "variance brez korelacij"));

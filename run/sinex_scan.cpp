@@ -13,9 +13,8 @@ Block BlockOf(std::string_view name) {
   if (name == "SOLUTION/APRIORI") return Block::Apriori;
   if (name == "SOLUTION/MATRIX_ESTIMATE") return Block::MatrixEstimate;
   if (name == "SOLUTION/MATRIX_APRIORI") return Block::MatrixApriori;
-  if (name == "SOLUTION/NORMAL_EQUATION_VECTOR" || name == "SOLUTION/NORMAL_EQUATION_MATRIX") {
-    return Block::NormalEquation;
-  }
+  if (name == "SOLUTION/NORMAL_EQUATION_VECTOR") return Block::NormalVector;
+  if (name == "SOLUTION/NORMAL_EQUATION_MATRIX") return Block::NormalMatrix;
   static constexpr std::string_view kOthers[] = {
       "FILE/REFERENCE",      "FILE/COMMENT",           "INPUT/HISTORY",
       "INPUT/FILES",         "INPUT/ACKNOWLEDGEMENTS", "INPUT/ACKNOWLEDGMENTS",
@@ -133,6 +132,8 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
   std::string blockName;
   std::uint64_t blockLine = 0;
   SinexMatrixCheck* matrix = nullptr;
+  bool copying = false;                // a block of normal equations copied as it stands
+  std::uint64_t firstCopiedNormal = 0;  // the line of the first
   bool ended = false;
   while (input.ReadLine(line)) {
     const std::uint64_t number = input.LineNumber();
@@ -152,12 +153,42 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
       scan.blocks.push_back({block, number});
       if (block == Block::Reference) scan.hasReference = true;
       if (block == Block::Comment) scan.hasComment = true;
-      if (block == Block::NormalEquation || block == Block::Unknown) {
-        std::vector<std::string>& copied =
-            block == Block::NormalEquation ? scan.normalEquationBlocks : scan.unknownBlocks;
+      const bool normalEquations = block == Block::NormalVector || block == Block::NormalMatrix;
+      // Normal equations before any a priori values: copied as they stand if none follow.
+      copying = normalEquations && !scan.aprioris.closed;
+      if (copying || block == Block::Unknown) {
+        std::vector<std::string>& copied = copying ? scan.normalEquationBlocks : scan.unknownBlocks;
         if (std::find(copied.begin(), copied.end(), blockName) == copied.end()) {
           copied.push_back(blockName);
         }
+      }
+      if (copying && firstCopiedNormal == 0) firstCopiedNormal = number;
+      if (normalEquations && !copying) {
+        NormalEquations& normal = scan.normal;
+        const bool vector = block == Block::NormalVector;
+        if ((vector ? normal.vectorLine : normal.matrixLine) > 0) {
+          return Fault{"Blok +" + blockName +
+                           KORAVIN_TEXT(" je v datoteki drugič; normalne enačbe morajo biti v "
+                                        "enem bloku."),
+                       number};
+        }
+        (vector ? normal.vectorLine : normal.matrixLine) = number;
+        if (!vector) {
+          const auto form = ParseSinexNormalMatrixForm(BlockWords(line));
+          if (!form) {
+            return Fault{KORAVIN_TEXT("Oblika matrike normalnih enačb (L ali U) ni podana."),
+                         number};
+          }
+          normal.matrix = std::make_unique<SinexMatrixCheck>(
+              static_cast<std::int32_t>(scan.aprioris.parameters.size()), *form,
+              scan.aprioris.groups);
+          matrix = normal.matrix.get();
+        }
+      }
+      if (block == Block::Apriori && firstCopiedNormal > 0) {
+        return Fault{KORAVIN_TEXT("Normalne enačbe stojijo pred parametri, na katere se nanašajo "
+                                  "(+SOLUTION/APRIORI)."),
+                     firstCopiedNormal};
       }
       if (block == Block::Estimate || block == Block::Apriori) {
         // One block of each: a second would group its stations twice. A matrix of the
@@ -204,6 +235,17 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
         if (auto fault = GroupParameters(set)) return fault;
         set.closed = true;
       }
+      if (block == Block::NormalVector && !copying) {
+        auto& vector = scan.normal.vector;
+        for (std::size_t i = 0; i < vector.size(); ++i) {
+          if (vector[i]) continue;
+          std::size_t next = i + 1;
+          while (!vector[next]) ++next;
+          return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.",
+                       vector[next]->lineNumber};
+        }
+        if (auto fault = MatchApriori(scan.normal, scan.aprioris)) return fault;
+      }
       if (matrix != nullptr) {
         const SinexMatrixFault fault = matrix->Finish(keepGoing);
         if (fault == SinexMatrixFault::Stopped) {
@@ -218,6 +260,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
         matrix = nullptr;
       }
       block = Block::None;
+      copying = false;
       continue;
     }
     if (line[0] == '%') {
@@ -229,7 +272,7 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
       }
       continue;
     }
-    switch (block) {
+    switch (copying ? Block::None : block) {
       case Block::Reference:
       case Block::Comment:
         if (block == Block::Reference && line.substr(0, 9) == " SOFTWARE") {
@@ -243,24 +286,29 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
         }
         break;
       case Block::Estimate:
-      case Block::Apriori: {
-        ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
+      case Block::Apriori:
+      case Block::NormalVector: {
+        std::vector<std::unique_ptr<Parameter>>& parameters =
+            block == Block::Estimate  ? scan.estimates.parameters
+            : block == Block::Apriori ? scan.aprioris.parameters
+                                      : scan.normal.vector;
         auto parameter = std::make_unique<Parameter>();
         parameter->line = std::string(line);
         parameter->lineNumber = number;
         const SinexLineFault fault = ParseSinexParameterLine(parameter->line, parameter->parsed);
         if (fault != SinexLineFault::None) return Fault{LineFaultText(fault), number};
         const auto index = static_cast<std::size_t>(parameter->parsed.index);
-        if (set.parameters.size() < index) set.parameters.resize(index);
-        if (set.parameters[index - 1]) {
+        if (parameters.size() < index) parameters.resize(index);
+        if (parameters[index - 1]) {
           return Fault{"Parameter z indeksom " + std::to_string(index) + " je podan dvakrat.",
                        number};
         }
-        set.parameters[index - 1] = std::move(parameter);
+        parameters[index - 1] = std::move(parameter);
         break;
       }
       case Block::MatrixEstimate:
-      case Block::MatrixApriori: {
+      case Block::MatrixApriori:
+      case Block::NormalMatrix: {
         SinexMatrixLine parsed;
         const SinexLineFault fault = ParseSinexMatrixLine(line, parsed);
         if (fault != SinexLineFault::None) return Fault{LineFaultText(fault), number};

@@ -12,13 +12,15 @@
 
 #include "files/line_reader.h"
 #include "files/sinex_format.h"
+#include "run/sinex_normal_equations.h"
 #include "run/sinex_solutions.h"
 
 namespace koravin::sinex {
 
 enum class Block {
   None, Reference, Comment, Estimate, Apriori, MatrixEstimate, MatrixApriori,
-  NormalEquation,  // SOLUTION/NORMAL_EQUATION_VECTOR and _MATRIX: copied as they stand
+  NormalVector,    // SOLUTION/NORMAL_EQUATION_VECTOR
+  NormalMatrix,    // SOLUTION/NORMAL_EQUATION_MATRIX
   Other,           // the other blocks of SINEX 2.02: no station coordinates in them
   Unknown,         // a name the format does not have (a misspelt block): copied, named
 };
@@ -50,11 +52,13 @@ struct Scan {
   std::optional<SinexHeader> header;
   std::vector<PlannedBlock> blocks;
   // Blocks copied as they stand though they may hold what the chain would change: the
-  // normal equations, and names the format does not have. Each name once, in file order.
+  // normal equations of a file without a priori values (their point of linearization), and
+  // names the format does not have. Each name once, in file order.
   std::vector<std::string> normalEquationBlocks;
   std::vector<std::string> unknownBlocks;
   ParameterSet estimates;
   ParameterSet aprioris;
+  NormalEquations normal;  // transformed with the a priori values' station solutions
   // The frame names of the lines that state the data's frame (StatesDataFrame), each
   // once, in file order.
   std::vector<std::string> frames;

@@ -77,6 +77,20 @@ void Writer::WriteParameter(const ParameterSet& set, std::size_t index, std::str
   out += eol;
 }
 
+void Writer::WriteNormalVector(std::size_t index, std::string& out) {
+  const Parameter& b = *scan_.normal.vector[index];
+  const ParameterSet& aprioris = scan_.aprioris;
+  const std::int32_t g = aprioris.groups.groupOf[index];
+  if (g < 0 || !aprioris.transformed[static_cast<std::size_t>(g)]) {
+    out += b.line;
+  } else {
+    // At the epoch of the a priori values it belongs to.
+    AppendSinexParameterLine(out, b.line, b.parsed, aprioris.epochs[index],
+                             scan_.normal.values[index], 0.0);
+  }
+  out += scan_.lineEnd;
+}
+
 bool Writer::Write(LineReader& input) {
   OutputFile& output = context_.output;
   const std::string& eol = scan_.lineEnd;
@@ -133,9 +147,31 @@ bool Writer::Write(LineReader& input) {
           scan_.blocks[nextBlock].block != BlockOf(BlockName(line))) {
         return false;
       }
-      block = scan_.blocks[nextBlock++].block;
+      const PlannedBlock& planned = scan_.blocks[nextBlock++];
+      block = planned.block;
       if (block == Block::Estimate) set = &scan_.estimates;
       if (block == Block::Apriori) set = &scan_.aprioris;
+      // Normal equations go through with the a priori values' station solutions, unless
+      // they were copied (a file without a priori values).
+      if (block == Block::NormalVector && planned.line != scan_.normal.vectorLine) {
+        block = Block::Other;
+      }
+      if (block == Block::NormalMatrix) {
+        if (planned.line != scan_.normal.matrixLine) {
+          block = Block::Other;
+        } else {
+          const auto form = ParseSinexNormalMatrixForm(BlockWords(line));
+          if (!form || form->lower != scan_.normal.matrix->Form().lower) return false;
+          maps_ = MapsFor(scan_.aprioris, SinexMatrixType::Normal);
+          transformer = std::make_unique<SinexMatrixTransformer>(
+              *scan_.normal.matrix, maps_, std::vector<double>(), std::vector<double>(), eol,
+              [&](std::string& text) {
+                output.Write(text);
+                text.clear();
+                return context_.KeepGoing();
+              });
+        }
+      }
       if (block == Block::MatrixEstimate || block == Block::MatrixApriori) {
         const bool estimate = block == Block::MatrixEstimate;
         set = estimate ? &scan_.estimates : &scan_.aprioris;
@@ -215,8 +251,18 @@ bool Writer::Write(LineReader& input) {
         WriteParameter(*set, index, out);
         break;
       }
+      case Block::NormalVector: {
+        SinexParameterLine parsed;
+        if (ParseSinexParameterLine(line, parsed) != SinexLineFault::None) return false;
+        const auto index = static_cast<std::size_t>(parsed.index - 1);
+        const auto& vector = scan_.normal.vector;
+        if (index >= vector.size() || vector[index]->line != line) return false;
+        WriteNormalVector(index, out);
+        break;
+      }
       case Block::MatrixEstimate:
-      case Block::MatrixApriori: {
+      case Block::MatrixApriori:
+      case Block::NormalMatrix: {
         SinexMatrixLine parsed;
         if (ParseSinexMatrixLine(line, parsed) != SinexLineFault::None) return false;
         if (const SinexMatrixFault fault = transformer->Add(parsed, out);

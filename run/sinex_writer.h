@@ -31,6 +31,8 @@ class Writer {
 
  private:
   void WriteParameter(const ParameterSet& set, std::size_t index, std::string& out);
+  // A line of SOLUTION/NORMAL_EQUATION_VECTOR: b' = J^-T b, the a priori values' epoch.
+  void WriteNormalVector(std::size_t index, std::string& out);
   // A line that states the data's frame: its frame names replaced by the target's, the
   // epoch stated with them by the output's; appended within 80 columns.
   void AppendFrameLine(std::string_view line, std::size_t textColumn, std::string& out) const;

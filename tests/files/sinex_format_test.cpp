@@ -167,6 +167,13 @@ TEST(SinexMatrix, ReadsFormsAndLines) {
   EXPECT_FALSE(ParseSinexMatrixForm(" X COVA"));
   EXPECT_FALSE(ParseSinexMatrixForm(" L"));
   EXPECT_FALSE(ParseSinexMatrixForm(" L COVX"));
+  // SOLUTION/NORMAL_EQUATION_MATRIX: the triangle alone (or with INFO), always Normal.
+  EXPECT_EQ(ParseSinexNormalMatrixForm(" L")->type, SinexMatrixType::Normal);
+  EXPECT_EQ(ParseSinexNormalMatrixForm(" U ")->lower, false);
+  EXPECT_EQ(ParseSinexNormalMatrixForm(" L INFO")->lower, true);
+  for (const char* words : {"", " X", " LU", " L COVA", " L INFOS"}) {
+    EXPECT_FALSE(ParseSinexNormalMatrixForm(words)) << words;
+  }
 
   SinexMatrixLine m;
   ASSERT_EQ(ParseSinexMatrixLine("    12     1  1.30418123366743E-06 -2.10000000000000E-07  "
