@@ -272,6 +272,8 @@ enum class SinexMatrix {
   FullInfo,       // snx-info: the same as a normal matrix (INFO)
   BlockCova,      // snx-blocks: each station solution's own 6 x 6 block only
   ScatteredCova,  // snx-scattered: full lower COVA, parameters by type across the stations
+  Normal,         // snx-neq: no matrix of the estimates; SOLUTION/APRIORI (the same
+                  // values) and the normal equations: the INFO matrix's values as N, b small
 };
 
 // A SINEX of COUNT station solutions with velocities (ITRF2014 at 2021:182:43200) and their
@@ -283,7 +285,8 @@ bool WriteSinex(std::FILE* file, unsigned long long count, SinexMatrix matrix) {
   std::string buffer;
   const unsigned long long n = 6 * count;
   const bool scattered = matrix == SinexMatrix::ScatteredCova;
-  const bool info = matrix == SinexMatrix::FullInfo;
+  const bool normal = matrix == SinexMatrix::Normal;
+  const bool info = matrix == SinexMatrix::FullInfo || normal;
   // Station and slot (0-5: X, Y, Z, VX, VY, VZ) of parameter i.
   auto station = [&](unsigned long long i) { return scattered ? i % count : i / 6; };
   auto slot = [&](unsigned long long i) { return scattered ? i / count : i % 6; };
@@ -309,18 +312,39 @@ bool WriteSinex(std::FILE* file, unsigned long long count, SinexMatrix matrix) {
       std::memcpy(&values[8 * i], &station[k], 8);
     }
   }
+  std::string parameters;
+  std::string vector;  // of the normal equations: the same columns, no standard deviation
+  Sequence rightHandSide(20250101);
   for (unsigned long long i = 0; i < n; ++i) {
     double value = 0.0;
     std::memcpy(&value, &values[8 * i], 8);
     const unsigned long long k = slot(i);
-    std::snprintf(line, sizeof line,
-                  " %5llu %-6s %04llu  A    1 21:182:43200 %-4s 2 %21.14E %11.5E\n",
-                  (i + 1) % 100000, kTypes[k], station(i) % 10000, k < 3 ? "m" : "m/y", value,
-                  k < 3 ? 1e-3 : 1e-4);
-    buffer += line;
+    const int prefix = std::snprintf(line, sizeof line,
+                                     " %5llu %-6s %04llu  A    1 21:182:43200 %-4s 2 ",
+                                     (i + 1) % 100000, kTypes[k], station(i) % 10000,
+                                     k < 3 ? "m" : "m/y");
+    if (normal) {
+      vector.append(line, static_cast<std::size_t>(prefix));
+      char b[32];
+      std::snprintf(b, sizeof b, "%21.14E\n", (rightHandSide.Next() - 0.5) * 1e3);
+      vector += b;
+    }
+    std::snprintf(line + prefix, sizeof line - static_cast<std::size_t>(prefix), "%21.14E %11.5E\n",
+                  value, k < 3 ? 1e-3 : 1e-4);
+    parameters += line;
   }
-  const char* header = info ? "SOLUTION/MATRIX_ESTIMATE L INFO" : "SOLUTION/MATRIX_ESTIMATE L COVA";
-  buffer += "-SOLUTION/ESTIMATE\n+";
+  buffer += parameters;
+  buffer += "-SOLUTION/ESTIMATE\n";
+  if (normal) {
+    buffer += "+SOLUTION/APRIORI\n" + parameters + "-SOLUTION/APRIORI\n";
+    buffer += "+SOLUTION/NORMAL_EQUATION_VECTOR\n" + vector + "-SOLUTION/NORMAL_EQUATION_VECTOR\n";
+  }
+  parameters = {};
+  vector = {};
+  const char* header = normal ? "SOLUTION/NORMAL_EQUATION_MATRIX L"
+                       : info ? "SOLUTION/MATRIX_ESTIMATE L INFO"
+                              : "SOLUTION/MATRIX_ESTIMATE L COVA";
+  buffer += "+";
   buffer += header;
   buffer += "\n";
   Sequence covariances(20160930);
@@ -361,6 +385,7 @@ constexpr SinexKind kSinexKinds[] = {
     {"snx-info", SinexMatrix::FullInfo},
     {"snx-blocks", SinexMatrix::BlockCova},
     {"snx-scattered", SinexMatrix::ScatteredCova},
+    {"snx-neq", SinexMatrix::Normal},
 };
 
 int Usage() {
@@ -372,7 +397,8 @@ int Usage() {
       "  crd and vel of one COUNT name the same stations line by line\n"
       "        snx (COUNT station solutions with velocities and a full COVA matrix),\n"
       "        snx-info (the same as an INFO matrix), snx-blocks (COVA of each station\n"
-      "        solution only), snx-scattered (full COVA, parameters by type)\n",
+      "        solution only), snx-scattered (full COVA, parameters by type),\n"
+      "        snx-neq (a priori values and normal equations, N as snx-info's matrix)\n",
       stderr);
   return 2;
 }

@@ -210,7 +210,9 @@ sinex() {
 # (50,004 parameters, station by station: it streams in bands of one solution, each band
 # worked only where it has elements); full COVA matrices of 1,000 and 2,000 solutions whose
 # parameters stand by type (6,000 and 12,000 parameters: held as one triangle of
-# n (n + 1) / 2 values, target that and 64 MiB). KORAVIN_BENCH_ROWS=matrices runs only these.
+# n (n + 1) / 2 values, target that and 64 MiB); the normal equations of 1,000 solutions
+# (6,000 parameters, a full N: streamed in bands, never inverted, so no n^2 array).
+# KORAVIN_BENCH_ROWS=matrices runs only these.
 # matrix_row LABEL PARAMETERS SECONDS KIB KIND STATIONS
 matrix_row() {
   local label=$1 count=$2 seconds=$3 kib=$4 kind=$5 stations=$6
@@ -253,6 +255,7 @@ sinex_matrices() {
   matrix_row "COVA, block-diagonal, grouped" 50004 15 $((100 * 1024)) snx-blocks 8334
   matrix_row "COVA, full, parameters by type" 6000 60 "$(triangle_kib 6000)" snx-scattered 1000
   matrix_row "COVA, full, parameters by type" 12000 240 "$(triangle_kib 12000)" snx-scattered 2000
+  matrix_row "Normal equations, full, grouped" 6000 10 $((100 * 1024)) snx-neq 1000
   echo "median of $runs runs each; CPU is user and system time of all threads; memory is peak RSS"
 }
 if [ "$rows" = matrices ]; then
