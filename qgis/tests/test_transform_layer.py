@@ -70,9 +70,11 @@ ATTRIBUTES = {"GSR1": ("Ljubljana, Šmarna gora", 1, 351.7),
               "KOPE": ("Koper", 2, 82.4),
               "MARI": ("Maribor, Čreta", 3, 337.6),
               "DALEC": ("daleč stran", 4, 0.0)}
-VELOCITIES = {"GSR1": (-0.0153, 0.0177, 0.0102), "KOPE": (-0.0149, 0.0179, 0.0109),
+# KOPE moves fast (0.9 m/yr a component, below the limit of 1 m/yr): a time of determination
+# an hour off moves it by 0.2 mm.
+VELOCITIES = {"GSR1": (-0.0153, 0.0177, 0.0102), "KOPE": (0.9, -0.9, 0.9),
               "MARI": (-0.0160, 0.0171, 0.0096), "DALEC": (0.0, 0.0, 0.0)}
-# Per-point times of determination (UTC) and the epochs koravin-cli gives them.
+# Per-point times of determination (UTC), written without a zone as GeoPackage keeps them.
 TIMES = {"GSR1": ("2021-07-01", "12:00:00"), "KOPE": ("2008-02-29", "06:00:00"),
          "MARI": ("2021-07-01", "12:00:00"), "DALEC": ("2008-02-29", "06:00:00")}
 EPOCH_2021_07_01 = 2021 + 181.5 / 365
@@ -142,7 +144,8 @@ LAYER_CASES = [
     dict(name="itrf2014_to_d96tm_svs2010", source="ITRF2014", target="D96-17", form="tm",
          height="svs2010", date="2021-07-01", crs="EPSG:3794", epoch=None),
     dict(name="d96_geographic_per_point_dates_to_itrf2020", source="D96-17", target="ITRF2020",
-         form="geographic", height="ellipsoidal", date="cas", crs="EPSG:9988", epoch=None),
+         form="geographic", height="ellipsoidal", date="cas", velocities=True, crs="EPSG:9988",
+         epoch=None),
     dict(name="d96_xyz_velocities_to_itrf2014", source="D96-17", target="ITRF2014", form="xyz",
          height="ellipsoidal", date="2021-07-01", velocities=True, crs="EPSG:7789",
          epoch=EPOCH_2021_07_01),
