@@ -100,9 +100,12 @@ class TransformLayer(_Base):
                 "EUREF in IERS, enako kot ukazna vrstica koravin-cli. Geometrija je točka z "
                 "višino Z v obliki izvornega sestava: X, Y, Z; na strani ETRS89 tudi λ, φ (x, y "
                 "geometrije) ali D96/TM e, n, višina iz Z. Dan določitve je datum YYYY-MM-DD "
-                "(ura 12:00 UTC) ali ime polja z datumom vsake točke. Hitrosti (m/leto) so "
-                "lahko v treh poljih. Točke zunaj definicijskega območja niso zapisane v izhodni "
-                "sloj; njihovo število je v dnevniku. Višine SVS2010: " + CREDIT + ".")
+                "(ura 12:00 UTC) ali ime polja z datumom (in uro, UTC; čas brez časovnega pasu "
+                "velja kot UTC) vsake točke. Hitrosti (m/leto) so lahko v treh poljih; izhodni "
+                "sloj ima v njih transformirane hitrosti. Točke zunaj definicijskega območja "
+                "niso zapisane v izhodni sloj; njihovo število je v dnevniku. Izhodni sloj ima "
+                "koordinatni sistem EPSG ciljnega sestava (D96/TM: EPSG:3794); z višinami "
+                "SVS2010 le vodoravnega. Višine SVS2010: " + CREDIT + ".")
 
     def initAlgorithm(self, config=None):  # noqa: N802
         self.addParameter(QgsProcessingParameterFeatureSource(

@@ -137,9 +137,10 @@ def text_row(a, b, c):
     return f"{a!r} {b!r} {c!r}"
 
 
-# One case: the frames and forms, the points in the source's form (from a function of the
-# steps before), the date or a date field, velocity fields, the CRS and coordinate epoch the
-# layer must have.
+# One case: the frames, the ETRS89 side's form and height, the date or the date field "cas"
+# (the times of TIMES), velocity fields or none, the CRS and coordinate epoch the layer must
+# have. The points are INSIDE and FAR as X, Y, Z, or from D96-17 φ, λ, h where that is the
+# source's form.
 LAYER_CASES = [
     dict(name="itrf2014_to_d96tm_svs2010", source="ITRF2014", target="D96-17", form="tm",
          height="svs2010", date="2021-07-01", crs="EPSG:3794", epoch=None),
