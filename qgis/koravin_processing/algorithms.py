@@ -5,13 +5,15 @@ import datetime
 import os
 import re
 
-from qgis.core import (QgsCoordinateReferenceSystem, QgsFeature, QgsFeatureSink, QgsGeometry,
-                       QgsPoint, QgsProcessing, QgsProcessingAlgorithm, QgsProcessingException,
+from qgis.core import (QgsCoordinateReferenceSystem, QgsFeature, QgsFeatureSink, QgsField,
+                       QgsFields, QgsGeometry, QgsPoint, QgsProcessing, QgsProcessingAlgorithm,
+                       QgsProcessingException,
                        QgsProcessingParameterBoolean, QgsProcessingParameterEnum,
                        QgsProcessingParameterFeatureSink, QgsProcessingParameterFeatureSource,
                        QgsProcessingParameterField, QgsProcessingParameterFile,
                        QgsProcessingParameterFolderDestination, QgsProcessingParameterString,
                        QgsProcessingOutputFile, QgsWkbTypes)
+from qgis.PyQt.QtCore import QVariant, Qt
 
 from . import library
 
@@ -20,13 +22,33 @@ COORDINATE_NAMES = ["X, Y, Z (geocentrične)", "φ, λ, h (geografske)", "e, n (
 HEIGHT_NAMES = ["elipsoidne h (GRS80)", "normalne H (SVS2010)"]
 DATE = re.compile(r"^(\d{4})-(\d{2})-(\d{2})$")
 
-# The target's CRS where EPSG has one: (frame, form) -> EPSG code.
+# The output layer's CRS by the target's frame and form, checked with `projinfo`. EPSG has no
+# CRS of D96-17 of its own: D96/TM is EPSG:3794, Slovenia 1996's grid, which stands for D96-17 in
+# Slovenia's data; X, Y, Z and φ, λ, h are that datum's CRSs (4882, 4883). D17 is ETRF2000 at
+# epoch 2016.75: ETRF2000's CRSs (7930, 7931). QGIS 3.22 knows no compound CRS, so with SVS2010
+# heights in Z the layer has the horizontal CRS alone (4765, 3794), never the 3D 4883, whose
+# third axis is the ellipsoidal height.
 EPSG = {
-    ("D96-17", "xyz"): 4882, ("D96-17", "geographic"): 4883, ("D96-17", "tm"): 3794,
-    ("D17", "xyz"): 7930, ("D17", "geographic"): 7931,
-    ("ITRF2000", "xyz"): 4919, ("ITRF2005", "xyz"): 4896, ("ITRF2008", "xyz"): 5332,
-    ("ITRF2014", "xyz"): 7789, ("ITRF2020", "xyz"): 9988,
+    ("D96-17", "xyz", "ellipsoidal"): 4882, ("D96-17", "geographic", "ellipsoidal"): 4883,
+    ("D96-17", "geographic", "svs2010"): 4765,
+    ("D96-17", "tm", "ellipsoidal"): 3794, ("D96-17", "tm", "svs2010"): 3794,
+    ("D17", "xyz", "ellipsoidal"): 7930, ("D17", "geographic", "ellipsoidal"): 7931,
+    ("ITRF2000", "xyz", "ellipsoidal"): 4919, ("ITRF2005", "xyz", "ellipsoidal"): 4896,
+    ("ITRF2008", "xyz", "ellipsoidal"): 5332, ("ITRF2014", "xyz", "ellipsoidal"): 7789,
+    ("ITRF2020", "xyz", "ellipsoidal"): 9988,
 }
+
+
+def crs_of(target, form, height, epoch):
+    """The output's CRS (invalid where EPSG has none); an ITRS realization's with the epoch of
+    determination as its coordinate epoch where one epoch holds for every point."""
+    code = EPSG.get((target, form, height if form != "xyz" else "ellipsoidal"))
+    if code is None:
+        return QgsCoordinateReferenceSystem()
+    crs = QgsCoordinateReferenceSystem(f"EPSG:{code}")
+    if not is_etrs(target) and epoch is not None:
+        crs.setCoordinateEpoch(epoch)
+    return crs
 
 
 def is_etrs(frame):
@@ -78,9 +100,12 @@ class TransformLayer(_Base):
                 "EUREF in IERS, enako kot ukazna vrstica koravin-cli. Geometrija je točka z "
                 "višino Z v obliki izvornega sestava: X, Y, Z; na strani ETRS89 tudi λ, φ (x, y "
                 "geometrije) ali D96/TM e, n, višina iz Z. Dan določitve je datum YYYY-MM-DD "
-                "(ura 12:00 UTC) ali ime polja z datumom vsake točke. Hitrosti (m/leto) so "
-                "lahko v treh poljih. Točke zunaj definicijskega območja niso zapisane v izhodni "
-                "sloj; njihovo število je v dnevniku. Višine SVS2010: " + CREDIT + ".")
+                "(ura 12:00 UTC) ali ime polja z datumom (in uro, UTC; čas brez časovnega pasu "
+                "velja kot UTC) vsake točke. Hitrosti (m/leto) so lahko v treh poljih; izhodni "
+                "sloj ima v njih transformirane hitrosti. Točke zunaj definicijskega območja "
+                "niso zapisane v izhodni sloj; njihovo število je v dnevniku. Izhodni sloj ima "
+                "koordinatni sistem EPSG ciljnega sestava (D96/TM: EPSG:3794); z višinami "
+                "SVS2010 le vodoravnega. Višine SVS2010: " + CREDIT + ".")
 
     def initAlgorithm(self, config=None):  # noqa: N802
         self.addParameter(QgsProcessingParameterFeatureSource(
@@ -126,8 +151,15 @@ class TransformLayer(_Base):
         x, y, z, epochs = [], [], [], []
         velocities = [[], [], []] if all(velocity_fields) else None
         for feature in features:
-            point = next(feature.geometry().constGet().vertices(), None) \
-                if feature.hasGeometry() else None
+            if feedback.isCanceled():
+                raise QgsProcessingException("Transformacija je prekinjena.")
+            shape = feature.geometry().constGet() if feature.hasGeometry() else None
+            if shape is not None and shape.nCoordinates() > 1:
+                # A multipoint of several points would otherwise lose all but its first.
+                raise QgsProcessingException(
+                    f"Geometrija točke {feature.id()} ima več delov ({shape.nCoordinates()}); "
+                    "sloj najprej razstavi na enodelne (native:multiparttosingleparts).")
+            point = next(shape.vertices(), None) if shape is not None else None
             if point is None or not point.is3D():
                 raise QgsProcessingException(
                     f"Točka {feature.id()} nima geometrije z višino Z.")
@@ -139,7 +171,7 @@ class TransformLayer(_Base):
             z.append(point.z())
             if velocities is not None:
                 for values, field in zip(velocities, velocity_fields):
-                    values.append(float(feature[field]))
+                    values.append(self._velocity_of_value(feature[field], field, feature.id()))
             if date_field:
                 epochs.append(self._epoch_of_value(feature[date_field], feature.id()))
         try:
@@ -148,23 +180,31 @@ class TransformLayer(_Base):
         except library.Error as error:
             raise QgsProcessingException(str(error))
 
-        crs = QgsCoordinateReferenceSystem()
-        code = EPSG.get((target, output_form))
-        if code is not None:
-            crs = QgsCoordinateReferenceSystem(f"EPSG:{code}")
-        (sink, sink_id) = self.parameterAsSink(parameters, "OUTPUT", context, layer.fields(),
+        # The velocity fields hold the transformed velocities (m/leto), as the command line's
+        # outputs do, in fields of real numbers whatever their type in the input.
+        fields = QgsFields()
+        for field in layer.fields():
+            if velocities is not None and field.name() in velocity_fields:
+                field = QgsField(field.name(), QVariant.Double, "double")
+            fields.append(field)
+        crs = crs_of(target, output_form, height, epoch)
+        (sink, sink_id) = self.parameterAsSink(parameters, "OUTPUT", context, fields,
                                                QgsWkbTypes.PointZ, crs)
         left_out = 0
         for i, feature in enumerate(features):
             if feedback.isCanceled():
-                break
+                raise QgsProcessingException("Transformacija je prekinjena.")
             if results[i] != library.TRANSFORMED:
                 left_out += 1
                 continue
             a, b = x[i], y[i]
             if output_form == "geographic":
                 a, b = b, a  # longitude as x, latitude as y
-            out = QgsFeature(feature)
+            out = QgsFeature(fields, feature.id())
+            out.setAttributes(feature.attributes())
+            if velocities is not None:
+                for values, field in zip(velocities, velocity_fields):
+                    out[field] = values[i]
             out.setGeometry(QgsGeometry(QgsPoint(a, b, z[i])))
             sink.addFeature(out, QgsFeatureSink.FastInsert)
             feedback.setProgress(100.0 * (i + 1) / max(1, len(features)))
@@ -176,6 +216,12 @@ class TransformLayer(_Base):
         return {"OUTPUT": sink_id}
 
     @staticmethod
+    def _velocity_of_value(value, field, fid):
+        if isinstance(value, (int, float)) and not isinstance(value, bool):
+            return float(value)
+        raise QgsProcessingException(f"Točka {fid} nima hitrosti v polju {field}.")
+
+    @staticmethod
     def _epoch(year, month, day, hour=12, minute=0, second=0):
         try:
             return library.epoch_of(year, month, day, hour, minute, second)
@@ -184,8 +230,12 @@ class TransformLayer(_Base):
                 f"Neustrezen dan določitve koordinat: {year:04d}-{month:02d}-{day:02d}.")
 
     def _epoch_of_value(self, value, fid):
-        """A date field's value (QDate, QDateTime, a text YYYY-MM-DD[THH:MM:SS]) as an epoch."""
+        """A date field's value (QDate, QDateTime, a text YYYY-MM-DD[THH:MM:SS[+HH:MM]]) as an
+        epoch. A time with a zone is taken in UTC; one without (GeoPackage and shapefile keep
+        none) is taken as UTC."""
         if hasattr(value, "toPyDateTime"):
+            if value.timeSpec() != Qt.LocalTime:
+                value = value.toUTC()
             value = value.toPyDateTime()
         elif hasattr(value, "toPyDate"):
             value = value.toPyDate()
@@ -195,6 +245,8 @@ class TransformLayer(_Base):
             except ValueError:
                 raise QgsProcessingException(f"Točka {fid}: {value!r} ni datum.")
         if isinstance(value, datetime.datetime):
+            if value.tzinfo is not None:
+                value = value.astimezone(datetime.timezone.utc)
             return self._epoch(value.year, value.month, value.day, value.hour, value.minute,
                                value.second)
         if isinstance(value, datetime.date):

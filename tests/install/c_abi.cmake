@@ -5,7 +5,9 @@
 # SONAME (libkoravin.so.1) and that it exports the koravin_* functions and nothing else
 # (nm -D on ELF, the export table of koravin.dll on Windows). Then builds the C program
 # SOURCE as C11 against the installed header and library alone (pkg-config's flags from the
-# installed koravin.pc) and runs it against koravin-cli's outputs of the same input.
+# installed koravin.pc) and runs it against koravin-cli's outputs of the same input. The
+# programs run in WORK with relative file names, so that the Windows build's run them under
+# wine as on Linux (a Windows program takes no Linux absolute path for a file).
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 unset(ENV{DESTDIR})
@@ -16,8 +18,8 @@ function(fail text)
   message(FATAL_ERROR "${text}")
 endfunction()
 function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE output
-                  ERROR_VARIABLE output)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE failed
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(failed)
     fail("${what} failed (${failed}):\n${output}")
   endif()
@@ -65,13 +67,6 @@ if(foreign OR NOT "koravin_transform" IN_LIST exported OR NOT "koravin_last_erro
   fail("the shared library must export koravin_* alone; it exports\n  ${exported}")
 endif()
 
-# Under wine the checks end here: the command line and the C program would be handed this
-# machine's absolute paths, which the Windows programs do not take as paths.
-if(WINDOWS)
-  file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
-  return()
-endif()
-
 # The C program, built as C11 with the flags of the installed koravin.pc.
 set(ENV{PKG_CONFIG_PATH} "")
 file(GLOB_RECURSE pc "${PREFIX}/*/pkgconfig/koravin.pc")
@@ -100,11 +95,14 @@ if(WINDOWS)  # the DLL beside the program, where Windows looks first
   file(COPY "${library}" DESTINATION "${WORK}")
 endif()
 
-# The command line's outputs of the same input.
-run("koravin-cli to ITRF2014" ${EMULATOR} "${CLI}" --date 2021-07-01 -q -o "${WORK}/cli"
-    "${INPUT}")
+# The command line's outputs of the same input, in WORK: tocke.xyz, cli/ and run/.
+configure_file("${INPUT}" "${WORK}/tocke.xyz" COPYONLY)
+run("koravin-cli to ITRF2014" ${EMULATOR} "${CLI}" --date 2021-07-01 -q -o cli tocke.xyz)
 run("koravin-cli to D96/TM" ${EMULATOR} "${CLI}" --from ITRF2014 --to D96-17
-    --etrs-coordinates tm --etrs-height svs2010 --date 2021-07-01 -q -o "${WORK}/cli" "${INPUT}")
-run("the C program" ${EMULATOR} "${program}" "${VERSION}" "${INPUT}" "${WORK}/cli" "${WORK}/run")
+    --etrs-coordinates tm --etrs-height svs2010 --date 2021-07-01 -q -o cli tocke.xyz)
+run("the C program" ${EMULATOR} "${program}" "${VERSION}" tocke.xyz cli run)
+if(NOT output MATCHES "c_abi_test: every check passed")
+  fail("the C program did not say that every check passed:\n${output}")
+endif()
 message(STATUS "${output}")
 file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
