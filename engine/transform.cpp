@@ -229,6 +229,84 @@ ChainBlockFunction ChainBlockOf(bool itrfStep, bool d96) {
   return d96 ? ChainBlock<kToItrs, false, true> : ChainBlock<kToItrs, false, false>;
 }
 
+// ITRS -> ETRS89 at rest in ETRF2000 over a block: the iteration of Transform, every point
+// of the block at once. An iteration of a point depends on nothing but its estimate's bits,
+// and one that returns its estimate returns it ever after; so the block iterates every
+// point until each point that passed its checks (code 0) has returned its estimate, at most
+// ten times, and every such point ends with the bits that Transform gives it (the estimate
+// of the last iteration is the position of Transform's last chain, whose velocity is that
+// iteration's). Points that failed their checks go along and give numbers that are not
+// used. The positions end in `to`, and with `velocities` the velocities of the last chain.
+template <bool kItrfStep, bool kD96>
+[[gnu::flatten]] void AtRestBlock(const ChainFactors& chain, double t0, BlockInput in,
+                                  const std::uint8_t* code, std::size_t count, bool velocities,
+                                  Block& to) {
+  const D96Factors d96 = D96FactorsConstant();
+  const EtrfFactors etrf = *chain.etrf;
+  const ItrfFactors itrf = kItrfStep ? *chain.itrf : ItrfFactors{};
+  // The estimates start at the input coordinates; the ITRS velocity of each iteration is
+  // kept in the block's velocities for the last chain.
+  std::copy(in.x, in.x + count, to.x);
+  std::copy(in.y, in.y + count, to.y);
+  std::copy(in.z, in.z + count, to.z);
+  constexpr int kIterations = 10;
+  for (int iteration = 1; iteration <= kIterations; ++iteration) {
+    std::uint64_t moved = 0;  // nonzero once a point of code 0 left its estimate
+    for (std::size_t j = 0; j < count; ++j) {
+      PointState p = kernel::Etrf2000ToItrf2000({to.x[j], to.y[j], to.z[j], 0.0, 0.0, 0.0}, etrf);
+      if constexpr (kItrfStep) p = kernel::Itrf2000ToItrf(p, itrf);
+      PointState q = kernel::Propagate({in.x[j], in.y[j], in.z[j], p.VX, p.VY, p.VZ}, in.t[j], t0);
+      if constexpr (kItrfStep) {
+        const Vector3 x = kernel::ItrfToItrf2000Position(q, itrf);
+        q.X = x[0];
+        q.Y = x[1];
+        q.Z = x[2];
+      }
+      const Vector3 position = kernel::Itrf2000ToEtrf2000Position(q, etrf);
+      const std::uint64_t valid = code[j] == 0 ? ~std::uint64_t{0} : 0;
+      moved |= valid & ((std::bit_cast<std::uint64_t>(position[0]) ^
+                         std::bit_cast<std::uint64_t>(to.x[j])) |
+                        (std::bit_cast<std::uint64_t>(position[1]) ^
+                         std::bit_cast<std::uint64_t>(to.y[j])) |
+                        (std::bit_cast<std::uint64_t>(position[2]) ^
+                         std::bit_cast<std::uint64_t>(to.z[j])));
+      to.x[j] = position[0];
+      to.y[j] = position[1];
+      to.z[j] = position[2];
+      to.vx[j] = p.VX;
+      to.vy[j] = p.VY;
+      to.vz[j] = p.VZ;
+    }
+    if (moved == 0) break;
+  }
+  if (velocities) {
+    for (std::size_t j = 0; j < count; ++j) {
+      PointState p = kernel::Propagate({in.x[j], in.y[j], in.z[j], to.vx[j], to.vy[j], to.vz[j]},
+                                       in.t[j], t0);
+      if constexpr (kItrfStep) p = kernel::ItrfToItrf2000(p, itrf);
+      p = kernel::Itrf2000ToEtrf2000(p, etrf);
+      if constexpr (kD96) p = kernel::D17ToD96_17(p, d96);
+      to.Set(j, p);
+    }
+  } else if constexpr (kD96) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const PointState p =
+          kernel::D17ToD96_17({to.x[j], to.y[j], to.z[j], 0.0, 0.0, 0.0}, d96);
+      to.x[j] = p.X;
+      to.y[j] = p.Y;
+      to.z[j] = p.Z;
+    }
+  }
+}
+
+using AtRestBlockFunction = void (*)(const ChainFactors&, double, BlockInput,
+                                     const std::uint8_t*, std::size_t, bool, Block&);
+
+AtRestBlockFunction AtRestBlockOf(bool itrfStep, bool d96) {
+  if (itrfStep) return d96 ? AtRestBlock<true, true> : AtRestBlock<true, false>;
+  return d96 ? AtRestBlock<false, true> : AtRestBlock<false, false>;
+}
+
 }  // namespace
 
 std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
@@ -252,10 +330,13 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
   // Without velocities (or with velocities not used) the chain reads zeros; without epochs
   // per point, the request's.
   ChainBlockFunction chainBlock = nullptr;
+  AtRestBlockFunction atRestBlock = nullptr;
   if (toItrs) {
     chainBlock = ChainBlockOf<true>(itrfStep, d96);
   } else if (fromFile) {
     chainBlock = ChainBlockOf<false>(itrfStep, d96);
+  } else {
+    atRestBlock = AtRestBlockOf(itrfStep, d96);
   }
   static constexpr double kZeros[kBlock] = {};
   double sameEpoch[kBlock];
@@ -287,13 +368,8 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
                             epochs != nullptr ? epochs + first : sameEpoch};
     if (chainBlock != nullptr) {
       chainBlock(chain, request.referenceEpoch, points, count, block);
-    } else {  // ITRS -> ETRS89 at rest in ETRF2000: by iteration, point by point
-      for (std::size_t j = 0; j < count; ++j) {
-        if (code[j] != 0) continue;
-        request.point = {points.x[j], points.y[j], points.z[j], 0.0, 0.0, 0.0};
-        request.epoch = points.t[j];
-        block.Set(j, Transform(request, chain));
-      }
+    } else {
+      atRestBlock(chain, request.referenceEpoch, points, code, count, velocities, block);
     }
     // A point that failed is written as it was read (read before any write, since `out`
     // may be `in`); the block is then written whole.
