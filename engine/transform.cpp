@@ -142,36 +142,51 @@ PointState TransformPoint(TransformRequest request) {
   return Transform(request, chain);
 }
 
-PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
-                                  EtrsForm outputForm, bool testVelocities, PointState& point) {
+namespace {
+
+// The first half of the run's rule for one point: its checks, and its position as
+// geocentric X, Y, Z in `geocentric` (with the point's velocities).
+PointChecks CheckInForm(EtrsForm inputForm, bool testVelocities, const PointState& point,
+                        PointState& geocentric) {
   PointChecks checks;
-  request.point = point;
+  geocentric = point;
   if (inputForm.IsGeocentric()) {
     if (!IsInDomain(point)) checks.positionFault = PointFault::OutsideDomain;
   } else {
     CartesianPoint xyz;
     checks.positionFault = GeocentricFromForm(inputForm, {point.X, point.Y, point.Z}, xyz);
-    request.point.X = xyz.X;
-    request.point.Y = xyz.Y;
-    request.point.Z = xyz.Z;
+    geocentric.X = xyz.X;
+    geocentric.Y = xyz.Y;
+    geocentric.Z = xyz.Z;
   }
   checks.positionInside = checks.positionFault == PointFault::None;
   checks.velocityPlausible = !testVelocities || IsVelocityPlausible(point);
-  if (!checks.Passed()) return checks;
-  PointState result = TransformPoint(request);
+  return checks;
+}
+
+// The second half, for a point that passed: the chain's `result` in `outputForm` replaces
+// `point` when the form has a value there.
+void PutInForm(EtrsForm outputForm, PointState result, PointChecks& checks, PointState& point) {
   if (!outputForm.IsGeocentric()) {
     FormNumbers numbers{};
     checks.positionFault = FormFromGeocentric(outputForm, {result.X, result.Y, result.Z}, numbers);
     checks.positionInside = checks.positionFault == PointFault::None;
-    if (!checks.positionInside) return checks;  // the output's form has no value there
+    if (!checks.positionInside) return;  // the output's form has no value there
     result.X = numbers[0];
     result.Y = numbers[1];
     result.Z = numbers[2];
   }
   point = result;
-  return checks;
 }
 
+}  // namespace
+
+PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
+                                  EtrsForm outputForm, bool testVelocities, PointState& point) {
+  PointChecks checks = CheckInForm(inputForm, testVelocities, point, request.point);
+  if (checks.Passed()) PutInForm(outputForm, TransformPoint(request), checks, point);
+  return checks;
+}
 
 namespace {
 
@@ -307,38 +322,68 @@ AtRestBlockFunction AtRestBlockOf(bool itrfStep, bool d96) {
   return d96 ? AtRestBlock<false, true> : AtRestBlock<false, false>;
 }
 
+constexpr double kZeros[kBlock] = {};
+
+// The chain of one request over blocks of points: the factors of TransformPoint and the
+// kind of block, taken once.
+class BlockChain {
+ public:
+  explicit BlockChain(const TransformRequest& request)
+      : chain_{&FactorsAtD17Epoch().etrf, ItrfFactorsAtD17Epoch(request.itrs)},
+        t0_(request.referenceEpoch) {
+    if (request.referenceEpoch != D17Epoch) {
+      etrf_ = MakeEtrfFactors(request.referenceEpoch);
+      const bool hasItrfStep = HasItrfStep(request.itrs);
+      if (hasItrfStep) itrf_ = MakeItrfFactors(ItrfPairOf(request.itrs), request.referenceEpoch);
+      chain_ = {&etrf_, hasItrfStep ? &itrf_ : nullptr};
+    }
+    const bool fromFile = request.velocitySource == VelocitySource::FromFile;
+    const bool itrfStep = chain_.itrf != nullptr;
+    const bool d96 = request.etrs == EtrsRealization::D96_17;
+    if (request.direction == Direction::EtrsToItrs) {
+      chainBlock_ = ChainBlockOf<true>(itrfStep, d96);
+      zeroVelocities_ = !fromFile;
+    } else if (fromFile) {
+      chainBlock_ = ChainBlockOf<false>(itrfStep, d96);
+    } else {
+      atRestBlock_ = AtRestBlockOf(itrfStep, d96);
+    }
+  }
+  BlockChain(const BlockChain&) = delete;
+  BlockChain& operator=(const BlockChain&) = delete;
+
+  // The count points of `in` (at most kBlock) through the chain into `to`, as TransformPoint
+  // takes them: the velocities read only where the request uses them, and written to `to`
+  // always from a chain with velocities, from the iteration when `velocities`. A point whose
+  // code is not 0 goes along and gives numbers that are not used.
+  void Run(BlockInput in, const std::uint8_t* code, std::size_t count, bool velocities,
+           Block& to) const {
+    if (chainBlock_ == nullptr) {
+      atRestBlock_(chain_, t0_, in, code, count, velocities, to);
+      return;
+    }
+    if (zeroVelocities_) in.vx = in.vy = in.vz = kZeros;
+    chainBlock_(chain_, t0_, in, count, to);
+  }
+
+ private:
+  EtrfFactors etrf_{};
+  ItrfFactors itrf_{};
+  ChainFactors chain_;
+  double t0_;
+  bool zeroVelocities_ = false;  // from ETRS89 at rest in ETRF2000: zeros read
+  ChainBlockFunction chainBlock_ = nullptr;
+  AtRestBlockFunction atRestBlock_ = nullptr;
+};
+
 }  // namespace
 
 std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
                                       MutablePointColumns out, const double* epochs,
                                       std::uint8_t* codes) {
-  // The factors of TransformPoint, taken once.
-  EtrfFactors etrf{};
-  ItrfFactors itrf{};
-  ChainFactors chain{&FactorsAtD17Epoch().etrf, ItrfFactorsAtD17Epoch(request.itrs)};
-  if (request.referenceEpoch != D17Epoch) {
-    etrf = MakeEtrfFactors(request.referenceEpoch);
-    const bool hasItrfStep = HasItrfStep(request.itrs);
-    if (hasItrfStep) itrf = MakeItrfFactors(ItrfPairOf(request.itrs), request.referenceEpoch);
-    chain = {&etrf, hasItrfStep ? &itrf : nullptr};
-  }
+  const BlockChain chain(request);
   const bool velocities = in.vx != nullptr;
-  const bool fromFile = request.velocitySource == VelocitySource::FromFile;
-  const bool toItrs = request.direction == Direction::EtrsToItrs;
-  const bool itrfStep = chain.itrf != nullptr;
-  const bool d96 = request.etrs == EtrsRealization::D96_17;
-  // Without velocities (or with velocities not used) the chain reads zeros; without epochs
-  // per point, the request's.
-  ChainBlockFunction chainBlock = nullptr;
-  AtRestBlockFunction atRestBlock = nullptr;
-  if (toItrs) {
-    chainBlock = ChainBlockOf<true>(itrfStep, d96);
-  } else if (fromFile) {
-    chainBlock = ChainBlockOf<false>(itrfStep, d96);
-  } else {
-    atRestBlock = AtRestBlockOf(itrfStep, d96);
-  }
-  static constexpr double kZeros[kBlock] = {};
+  // Without velocities the chain reads zeros; without epochs per point, the request's.
   double sameEpoch[kBlock];
   std::fill(sameEpoch, sameEpoch + kBlock, request.epoch);
 
@@ -358,19 +403,14 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
         if (!IsEpochInCalendar(epochs[first + j])) code[j] = kEpochOutsideCode;
       }
     }
-    const bool useVelocities = velocities && (fromFile || !toItrs);
     const BlockInput points{in.x + first,
                             in.y + first,
                             in.z + first,
-                            useVelocities ? in.vx + first : kZeros,
-                            useVelocities ? in.vy + first : kZeros,
-                            useVelocities ? in.vz + first : kZeros,
+                            velocities ? in.vx + first : kZeros,
+                            velocities ? in.vy + first : kZeros,
+                            velocities ? in.vz + first : kZeros,
                             epochs != nullptr ? epochs + first : sameEpoch};
-    if (chainBlock != nullptr) {
-      chainBlock(chain, request.referenceEpoch, points, count, block);
-    } else {
-      atRestBlock(chain, request.referenceEpoch, points, code, count, velocities, block);
-    }
+    chain.Run(points, code, count, velocities, block);
     // A point that failed is written as it was read (read before any write, since `out`
     // may be `in`); the block is then written whole.
     for (std::size_t j = 0; j < count; ++j) {
@@ -399,6 +439,32 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
     if (codes != nullptr) std::copy(code, code + count, codes + first);
   }
   return transformed;
+}
+
+void TransformPointsInForms(TransformRequest request, EtrsForm inputForm, EtrsForm outputForm,
+                            bool testVelocities, std::span<PointState> points,
+                            std::span<PointChecks> checks) {
+  const BlockChain chain(request);
+  double sameEpoch[kBlock];
+  std::fill(sameEpoch, sameEpoch + kBlock, request.epoch);
+  Block in;
+  Block out;
+  std::uint8_t code[kBlock];
+  for (std::size_t first = 0; first < points.size(); first += kBlock) {
+    const std::size_t count = std::min(kBlock, points.size() - first);
+    for (std::size_t j = 0; j < count; ++j) {
+      PointState geocentric;
+      checks[first + j] = CheckInForm(inputForm, testVelocities, points[first + j], geocentric);
+      code[j] = checks[first + j].Passed() ? 0 : 1;
+      in.Set(j, geocentric);
+    }
+    chain.Run({in.x, in.y, in.z, in.vx, in.vy, in.vz, sameEpoch}, code, count, true, out);
+    for (std::size_t j = 0; j < count; ++j) {
+      if (code[j] != 0) continue;
+      const PointState result{out.x[j], out.y[j], out.z[j], out.vx[j], out.vy[j], out.vz[j]};
+      PutInForm(outputForm, result, checks[first + j], points[first + j]);
+    }
+  }
 }
 
 }  // namespace koravin

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/etrs_form.h"
 #include "engine/point_state.h"
@@ -64,5 +65,12 @@ struct MutablePointColumns {
 std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
                                       MutablePointColumns out, const double* epochs,
                                       std::uint8_t* codes);
+
+// TransformPointInForms over the points of one request (its epoch for all of them), each
+// point's checks in checks[i]: the chain runs over blocks of points as in
+// TransformGeocentricPoints, bit for bit the point-by-point rule.
+void TransformPointsInForms(TransformRequest request, EtrsForm inputForm, EtrsForm outputForm,
+                            bool testVelocities, std::span<PointState> points,
+                            std::span<PointChecks> checks);
 
 }  // namespace koravin

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain.h"
+#include "engine/etrs_form.h"
 #include "engine/frame_steps.h"
 #include "geodetic_point.h"
 #include "matrix_reference.h"
@@ -593,6 +594,87 @@ TEST(TransformGeocentricPoints, AtRestIterationOfABlockKeepsEachPointsBits) {
               ASSERT_EQ(std::bit_cast<std::uint64_t>(columns[c][i]),
                         std::bit_cast<std::uint64_t>(out[c][i]))
                   << "in place, point " << i << ", column " << c;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A file run hands the chain a batch of points; each must get the checks and the bits of
+// the point-by-point rule: every chain (both directions, at rest and with velocities, both
+// ETRS89 realizations, every ITRS realization, D17's t0 and another) with the ETRS89 side
+// geocentric, geographic and D96/TM with SVS2010 heights, over more than one block, with
+// points outside the domain, beyond the D96/TM zone, outside the quasi-geoid's grid and
+// with implausible velocities mixed in.
+TEST(TransformPointsInForms, BitForBitThePointByPointRule) {
+  std::mt19937_64 random(96);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<PointState> geocentric;
+  for (int i = 0; i < 300; ++i) {
+    PointState p = FromGeodetic(45.2 + 2.0 * unit(random), 13.0 + 4.2 * unit(random),
+                                3000.0 * unit(random));
+    p.VX = -0.015 + 0.002 * unit(random);
+    p.VY = 0.0175 + 0.002 * unit(random);
+    p.VZ = 0.0105 + 0.002 * unit(random);
+    geocentric.push_back(p);
+  }
+  geocentric[3] = FromGeodetic(46.0, 19.0, 100.0);   // beyond the zone and the grid
+  geocentric[4] = FromGeodetic(46.0, 75.0, 100.0);   // outside the domain
+  geocentric[5].VY = 1.5;                            // implausible
+  geocentric[260] = FromGeodetic(47.5, 14.0, 100.0); // outside the grid only
+  const EtrsForm forms[] = {{}, {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal},
+                            {EtrsCoordinates::Tm, EtrsHeight::Svs2010}};
+  for (const EtrsForm form : forms) {
+    for (const EtrsRealization etrs : kEtrsCodes) {
+      for (const ItrsRealization itrs : kItrsCodes) {
+        for (const Direction direction : {kToItrs, kToEtrs}) {
+          for (const VelocitySource source : {kZero, kFile}) {
+            for (const double t0 : {D17Epoch, 2010.0}) {
+              TransformRequest request = Request({}, etrs, itrs, direction, 2024.25, source);
+              request.referenceEpoch = t0;
+              SCOPED_TRACE(Describe(request) + ", form " +
+                           std::to_string(static_cast<int>(form.coordinates)));
+              const EtrsForm inputForm = direction == kToItrs ? form : EtrsForm{};
+              const EtrsForm outputForm = direction == kToEtrs ? form : EtrsForm{};
+              std::vector<PointState> points;
+              for (const PointState& p : geocentric) {
+                PointState given = p;
+                FormNumbers numbers{};
+                if (FormFromGeocentric(inputForm, {p.X, p.Y, p.Z}, numbers) == PointFault::None) {
+                  given.X = numbers[0];
+                  given.Y = numbers[1];
+                  given.Z = numbers[2];
+                }
+                points.push_back(given);
+              }
+              const bool testVelocities = source == kFile;
+              std::vector<PointState> batch = points;
+              std::vector<PointChecks> checks(points.size());
+              TransformPointsInForms(request, inputForm, outputForm, testVelocities, batch,
+                                     checks);
+              std::size_t passed = 0;
+              for (std::size_t i = 0; i < points.size(); ++i) {
+                PointState expected = points[i];
+                const PointChecks want = TransformPointInForms(request, inputForm, outputForm,
+                                                               testVelocities, expected);
+                passed += want.Passed() ? 1 : 0;
+                ASSERT_EQ(checks[i].positionInside, want.positionInside) << "point " << i;
+                ASSERT_EQ(checks[i].velocityPlausible, want.velocityPlausible) << "point " << i;
+                ASSERT_EQ(checks[i].positionFault, want.positionFault) << "point " << i;
+                const double got[6] = {batch[i].X, batch[i].Y, batch[i].Z,
+                                       batch[i].VX, batch[i].VY, batch[i].VZ};
+                const double wanted[6] = {expected.X, expected.Y, expected.Z,
+                                          expected.VX, expected.VY, expected.VZ};
+                for (int c = 0; c < 6; ++c) {
+                  ASSERT_EQ(std::bit_cast<std::uint64_t>(got[c]),
+                            std::bit_cast<std::uint64_t>(wanted[c]))
+                      << "point " << i << ", component " << c;
+                }
+              }
+              EXPECT_GT(passed, points.size() / 2);
+              EXPECT_LT(passed, points.size());
             }
           }
         }
