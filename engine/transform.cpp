@@ -253,9 +253,9 @@ ChainBlockFunction ChainBlockOf(bool itrfStep, bool d96) {
 // iteration's). Points that failed their checks go along and give numbers that are not
 // used. The positions end in `to`, and with `velocities` the velocities of the last chain.
 template <bool kItrfStep, bool kD96>
-[[gnu::flatten]] void AtRestBlock(const ChainFactors& chain, double t0, BlockInput in,
-                                  const std::uint8_t* code, std::size_t count, bool velocities,
-                                  Block& to) {
+[[gnu::always_inline]] inline void AtRestBody(const ChainFactors& chain, double t0,
+                                              BlockInput in, const std::uint8_t* code,
+                                              std::size_t count, bool velocities, Block& to) {
   const D96Factors d96 = D96FactorsConstant();
   const EtrfFactors etrf = *chain.etrf;
   const ItrfFactors itrf = kItrfStep ? *chain.itrf : ItrfFactors{};
@@ -314,10 +314,48 @@ template <bool kItrfStep, bool kD96>
   }
 }
 
+template <bool kItrfStep, bool kD96>
+[[gnu::flatten]] void AtRestBlock(const ChainFactors& chain, double t0, BlockInput in,
+                                  const std::uint8_t* code, std::size_t count, bool velocities,
+                                  Block& to) {
+  AtRestBody<kItrfStep, kD96>(chain, t0, in, code, count, velocities, to);
+}
+
 using AtRestBlockFunction = void (*)(const ChainFactors&, double, BlockInput,
                                      const std::uint8_t*, std::size_t, bool, Block&);
 
-AtRestBlockFunction AtRestBlockOf(bool itrfStep, bool d96) {
+// The iteration is worth wider vectors: four points at a time with AVX2 where the processor
+// has it, on x86-64 with the System V ABI (there the compiler aligns the stack for them;
+// the Windows ABI does not let it). AVX2 without FMA: every product and sum is rounded
+// alone, as in the baseline's SSE2, so the bits are the same.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define KORAVIN_AVX2_BLOCKS 1
+template <bool kItrfStep, bool kD96>
+[[gnu::flatten, gnu::target("avx2")]] void AtRestBlockAvx2(const ChainFactors& chain, double t0,
+                                                           BlockInput in,
+                                                           const std::uint8_t* code,
+                                                           std::size_t count, bool velocities,
+                                                           Block& to) {
+  AtRestBody<kItrfStep, kD96>(chain, t0, in, code, count, velocities, to);
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+AtRestBlockFunction AtRestBlockOf(bool itrfStep, bool d96, BlockInstructions instructions) {
+#ifdef KORAVIN_AVX2_BLOCKS
+  if (instructions == BlockInstructions::Widest && HasAvx2()) {
+    if (itrfStep) return d96 ? AtRestBlockAvx2<true, true> : AtRestBlockAvx2<true, false>;
+    return d96 ? AtRestBlockAvx2<false, true> : AtRestBlockAvx2<false, false>;
+  }
+#endif
+  (void)instructions;
   if (itrfStep) return d96 ? AtRestBlock<true, true> : AtRestBlock<true, false>;
   return d96 ? AtRestBlock<false, true> : AtRestBlock<false, false>;
 }
@@ -328,7 +366,7 @@ constexpr double kZeros[kBlock] = {};
 // kind of block, taken once.
 class BlockChain {
  public:
-  explicit BlockChain(const TransformRequest& request)
+  BlockChain(const TransformRequest& request, BlockInstructions instructions)
       : chain_{&FactorsAtD17Epoch().etrf, ItrfFactorsAtD17Epoch(request.itrs)},
         t0_(request.referenceEpoch) {
     if (request.referenceEpoch != D17Epoch) {
@@ -346,7 +384,7 @@ class BlockChain {
     } else if (fromFile) {
       chainBlock_ = ChainBlockOf<false>(itrfStep, d96);
     } else {
-      atRestBlock_ = AtRestBlockOf(itrfStep, d96);
+      atRestBlock_ = AtRestBlockOf(itrfStep, d96, instructions);
     }
   }
   BlockChain(const BlockChain&) = delete;
@@ -380,8 +418,8 @@ class BlockChain {
 
 std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
                                       MutablePointColumns out, const double* epochs,
-                                      std::uint8_t* codes) {
-  const BlockChain chain(request);
+                                      std::uint8_t* codes, BlockInstructions instructions) {
+  const BlockChain chain(request, instructions);
   const bool velocities = in.vx != nullptr;
   // Without velocities the chain reads zeros; without epochs per point, the request's.
   double sameEpoch[kBlock];
@@ -443,8 +481,8 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
 
 void TransformPointsInForms(TransformRequest request, EtrsForm inputForm, EtrsForm outputForm,
                             bool testVelocities, std::span<PointState> points,
-                            std::span<PointChecks> checks) {
-  const BlockChain chain(request);
+                            std::span<PointChecks> checks, BlockInstructions instructions) {
+  const BlockChain chain(request, instructions);
   double sameEpoch[kBlock];
   std::fill(sameEpoch, sameEpoch + kBlock, request.epoch);
   Block in;

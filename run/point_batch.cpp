@@ -1,21 +1,44 @@
 #include "run/point_batch.h"
 
+#include <cstdint>
+
 namespace koravin {
 
+PointBatch::PointBatch() {
+  points_.reserve(kMostPoints);
+  kept_.reserve(kMostPoints);
+}
+
 void PointBatch::Add(const PointState& point, const Words& words, std::uint64_t lineNumber,
-                     std::size_t lineSize) {
-  Kept kept{};
+                     std::string_view text) {
+  Kept kept;
+  kept.text = words_.size();
   kept.lineNumber = lineNumber;
-  kept.lineSize = lineSize;
-  const std::string_view given[kWords] = {words.name, words.x,  words.y,  words.z,
-                                          words.vx,   words.vy, words.vz, words.rest};
-  kept.bounds[0] = words_.size();
-  for (std::size_t k = 0; k < kWords; ++k) {
-    words_.append(given[k]);
-    kept.bounds[k + 1] = words_.size();
-  }
-  points_.push_back(point);
+  words_.append(text);
+  const auto place = [this, &kept, text](std::size_t k, std::string_view word) {
+    // The word's offset, computed as integers: a word from elsewhere (which a caller does
+    // not give) would wrap beyond the text and is then copied by itself.
+    std::size_t at = reinterpret_cast<std::uintptr_t>(word.data()) -
+                     reinterpret_cast<std::uintptr_t>(text.data());
+    if (word.empty()) {
+      at = 0;  // it may have no address
+    } else if (at > text.size() || word.size() > text.size() - at) [[unlikely]] {
+      at = words_.size() - kept.text;
+      words_.append(word);
+    }
+    kept.first[k] = static_cast<std::uint32_t>(at);
+    kept.size[k] = static_cast<std::uint32_t>(word.size());
+  };
+  place(0, words.name);
+  place(1, words.x);
+  place(2, words.y);
+  place(3, words.z);
+  place(4, words.vx);
+  place(5, words.vy);
+  place(6, words.vz);
+  place(7, words.rest);
   kept_.push_back(kept);
+  points_.push_back(point);
 }
 
 PointBatch::Words PointBatch::WordsOf(std::size_t i) const {

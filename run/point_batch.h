@@ -29,9 +29,12 @@ class PointBatch {
   static constexpr std::size_t kMostPoints = 256;
   static constexpr std::size_t kMostWordBytes = std::size_t{1} << 20;
 
-  // A point as read, the words of its line, the line's number (from 1) and its size.
+  PointBatch();
+
+  // A point as read, the words of its line, the line's number (from 1) and the text that
+  // its words lie in (the line, or the reader's copy of it), which is copied once.
   void Add(const PointState& point, const Words& words, std::uint64_t lineNumber,
-           std::size_t lineSize);
+           std::string_view text);
   bool Full() const { return points_.size() >= kMostPoints || words_.size() >= kMostWordBytes; }
   std::size_t Size() const { return points_.size(); }
   // The points, replaced by their results once the run has handled them.
@@ -40,20 +43,26 @@ class PointBatch {
   Words WordsOf(std::size_t i) const;
   // Its words and line number as the report lists them.
   OutsideTexts TextsOf(std::size_t i) const;
-  // The size of its input line, the room its output line needs.
-  std::size_t LineSize(std::size_t i) const { return kept_[i].lineSize; }
+  // The size of its line's text (and of a word copied apart), the room its output line
+  // needs.
+  std::size_t LineSize(std::size_t i) const {
+    return (i + 1 < kept_.size() ? kept_[i + 1].text : words_.size()) - kept_[i].text;
+  }
   // Empty again, its room kept.
   void Clear();
 
  private:
   static constexpr std::size_t kWords = 8;
   struct Kept {
-    std::array<std::size_t, kWords + 1> bounds;  // word k: words_[bounds[k], bounds[k + 1])
+    std::size_t text;  // where the copy of its text begins in words_
+    // Word k: its offset in the text and its size (a line is at most 64 MiB, LineReader's
+    // longest).
+    std::array<std::uint32_t, kWords> first;
+    std::array<std::uint32_t, kWords> size;
     std::uint64_t lineNumber;
-    std::size_t lineSize;
   };
   std::string_view Word(const Kept& kept, std::size_t k) const {
-    return std::string_view(words_).substr(kept.bounds[k], kept.bounds[k + 1] - kept.bounds[k]);
+    return {words_.data() + kept.text + kept.first[k], kept.size[k]};
   }
 
   std::vector<PointState> points_;

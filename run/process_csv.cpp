@@ -88,7 +88,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
         context.QueuePoint(batch, line.point,
                            {line.name, line.x, line.y, line.z, line.vx, line.vy, line.vz,
                             line.rest},
-                           input.LineNumber(), text.size());
+                           input.LineNumber(), reader.Text());
         if (batch.Full()) writeBatch();
         break;
     }

@@ -120,7 +120,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
       context.QueuePoint(batch, line.point,
                          {line.name, line.x, line.y, line.z, line.vx, line.vy, line.vz,
                           line.attributes},
-                         input.LineNumber(), text.size());
+                         input.LineNumber(), text);
       if (batch.Full()) writeBatch();
     }
     context.ShowCountIfDue(input);

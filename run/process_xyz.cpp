@@ -68,7 +68,7 @@ KindEnd ProcessXyzFile(RunContext& context) {
       case XyzLineSort::Point:
         if (!context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) break;
         context.QueuePoint(batch, line.point, {{}, line.x, line.y, line.z, {}, {}, {}, {}},
-                           input.LineNumber(), raw.size());
+                           input.LineNumber(), asc ? std::string_view(scratch) : raw);
         if (batch.Full()) writeBatch();
         break;
     }

@@ -535,9 +535,9 @@ PointOutcome RunContext::HandlePointAt(PointState& point, bool testVelocities,
 
 void RunContext::QueuePoint(PointBatch& batch, const PointState& point,
                             const PointBatch::Words& words, std::uint64_t lineNumber,
-                            std::size_t lineSize) {
+                            std::string_view text) {
   ++counters.pointCount;
-  batch.Add(point, words, lineNumber, lineSize);
+  batch.Add(point, words, lineNumber, text);
 }
 
 void RunContext::HandlePoints(PointBatch& batch, bool testVelocities,
@@ -554,7 +554,8 @@ void RunContext::HandlePoints(PointBatch& batch, bool testVelocities,
   }
   outcomes.resize(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
-    outcomes[i] = OutcomeOf(batchChecks_[i], batch.TextsOf(i));
+    outcomes[i] = batchChecks_[i].Passed() ? PointOutcome::Transformed
+                                           : OutcomeOf(batchChecks_[i], batch.TextsOf(i));
   }
 }
 

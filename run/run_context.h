@@ -223,7 +223,7 @@ class RunContext {
   // the report's lines in the same order; the chain takes the points in blocks. The caller
   // writes their output lines and empties the batch.
   void QueuePoint(PointBatch& batch, const PointState& point, const PointBatch::Words& words,
-                  std::uint64_t lineNumber, std::size_t lineSize);
+                  std::uint64_t lineNumber, std::string_view text);
   void HandlePoints(PointBatch& batch, bool testVelocities, std::vector<PointOutcome>& outcomes);
   // The chain's request for a point of this run at `epoch`, its velocities from
   // `velocitySource` (the run's where none is given).

@@ -504,7 +504,8 @@ TEST(TransformGeocentricPoints, BitForBitThePointByPointRule) {
 // epoch, from the reference epoch itself (settled at once) to millennia away (up to six
 // iterations), so that the points of one block settle after different counts; every ITRS
 // realization to both ETRS89 realizations, at D17's t0 and another, with velocity columns
-// (the chain's velocities written there) and without, into other arrays and in place.
+// (the chain's velocities written there) and without, into other arrays and in place; with
+// the widest vectors of this processor and with those of every one.
 TEST(TransformGeocentricPoints, AtRestIterationOfABlockKeepsEachPointsBits) {
   std::mt19937_64 random(2024);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -537,63 +538,69 @@ TEST(TransformGeocentricPoints, AtRestIterationOfABlockKeepsEachPointsBits) {
   epochs[1001] = 1582.0;  // outside the calendar
   epochs[1002] = std::numeric_limits<double>::quiet_NaN();
 
-  for (const EtrsRealization etrs : kEtrsCodes) {
-    for (const ItrsRealization itrs : kItrsCodes) {
-      for (const double t0 : {D17Epoch, 2010.0}) {
-        for (const bool velocities : {false, true}) {
-          TransformRequest request = Request({}, etrs, itrs, kToEtrs, 2024.25, kZero);
-          request.referenceEpoch = t0;
-          SCOPED_TRACE(Describe(request) + (velocities ? ", velocity columns" : ""));
-          std::vector<double> columns[6];
-          for (const PointState& p : points) {
-            const double values[6] = {p.X, p.Y, p.Z, p.VX, p.VY, p.VZ};
-            for (int c = 0; c < 6; ++c) columns[c].push_back(values[c]);
-          }
-          std::vector<double> out[6];
-          for (auto& column : out) column.assign(points.size(), -1.0);
-          const auto given = [velocities](std::vector<double>* arrays, int c) {
-            return velocities || c < 3 ? arrays[c].data() : nullptr;
-          };
-          const PointColumns in{given(columns, 0), given(columns, 1), given(columns, 2),
-                                given(columns, 3), given(columns, 4), given(columns, 5)};
-          std::vector<std::uint8_t> codes(points.size(), 9);
-          const std::size_t transformed = TransformGeocentricPoints(
-              request, points.size(), in,
-              {given(out, 0), given(out, 1), given(out, 2), given(out, 3), given(out, 4),
-               given(out, 5)},
-              epochs.data(), codes.data());
-          std::size_t expectedCount = 0;
-          for (std::size_t i = 0; i < points.size(); ++i) {
-            PointState expected = points[i];
-            std::uint8_t code = 4;
-            if (IsEpochInCalendar(epochs[i])) {
-              request.epoch = epochs[i];
-              const PointChecks checks =
-                  TransformPointInForms(request, {}, {}, velocities, expected);
-              code = (checks.positionInside ? 0 : 1) | (checks.velocityPlausible ? 0 : 2);
+  for (const BlockInstructions instructions :
+       {BlockInstructions::Widest, BlockInstructions::Baseline}) {
+    for (const EtrsRealization etrs : kEtrsCodes) {
+      for (const ItrsRealization itrs : kItrsCodes) {
+        for (const double t0 : {D17Epoch, 2010.0}) {
+          for (const bool velocities : {false, true}) {
+            TransformRequest request = Request({}, etrs, itrs, kToEtrs, 2024.25, kZero);
+            request.referenceEpoch = t0;
+            SCOPED_TRACE(Describe(request) + (velocities ? ", velocity columns" : "") +
+                         (instructions == BlockInstructions::Baseline ? ", baseline" : ""));
+            std::vector<double> columns[6];
+            for (const PointState& p : points) {
+              const double values[6] = {p.X, p.Y, p.Z, p.VX, p.VY, p.VZ};
+              for (int c = 0; c < 6; ++c) columns[c].push_back(values[c]);
             }
-            expectedCount += code == 0 ? 1 : 0;
-            ASSERT_EQ(codes[i], code) << "point " << i;
-            const double want[6] = {expected.X,  expected.Y,  expected.Z,
-                                    expected.VX, expected.VY, expected.VZ};
-            for (int c = 0; c < (velocities ? 6 : 3); ++c) {
-              ASSERT_EQ(std::bit_cast<std::uint64_t>(out[c][i]), std::bit_cast<std::uint64_t>(want[c]))
-                  << "point " << i << ", column " << c;
-            }
-          }
-          EXPECT_EQ(transformed, expectedCount);
-          EXPECT_GT(expectedCount, points.size() * 3 / 4);
-
-          // In place: the same bits.
-          const MutablePointColumns same{given(columns, 0), given(columns, 1),
-                                         given(columns, 2), given(columns, 3),
-                                         given(columns, 4), given(columns, 5)};
-          TransformGeocentricPoints(request, points.size(), in, same, epochs.data(), nullptr);
-          for (int c = 0; c < (velocities ? 6 : 3); ++c) {
+            std::vector<double> out[6];
+            for (auto& column : out) column.assign(points.size(), -1.0);
+            const auto given = [velocities](std::vector<double>* arrays, int c) {
+              return velocities || c < 3 ? arrays[c].data() : nullptr;
+            };
+            const PointColumns in{given(columns, 0), given(columns, 1), given(columns, 2),
+                                  given(columns, 3), given(columns, 4), given(columns, 5)};
+            std::vector<std::uint8_t> codes(points.size(), 9);
+            const std::size_t transformed = TransformGeocentricPoints(
+                request, points.size(), in,
+                {given(out, 0), given(out, 1), given(out, 2), given(out, 3), given(out, 4),
+                 given(out, 5)},
+                epochs.data(), codes.data(), instructions);
+            std::size_t expectedCount = 0;
             for (std::size_t i = 0; i < points.size(); ++i) {
-              ASSERT_EQ(std::bit_cast<std::uint64_t>(columns[c][i]),
-                        std::bit_cast<std::uint64_t>(out[c][i]))
-                  << "in place, point " << i << ", column " << c;
+              PointState expected = points[i];
+              std::uint8_t code = 4;
+              if (IsEpochInCalendar(epochs[i])) {
+                request.epoch = epochs[i];
+                const PointChecks checks =
+                    TransformPointInForms(request, {}, {}, velocities, expected);
+                code = (checks.positionInside ? 0 : 1) | (checks.velocityPlausible ? 0 : 2);
+              }
+              expectedCount += code == 0 ? 1 : 0;
+              ASSERT_EQ(codes[i], code) << "point " << i;
+              const double want[6] = {expected.X,  expected.Y,  expected.Z,
+                                      expected.VX, expected.VY, expected.VZ};
+              for (int c = 0; c < (velocities ? 6 : 3); ++c) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(out[c][i]),
+                          std::bit_cast<std::uint64_t>(want[c]))
+                    << "point " << i << ", column " << c;
+              }
+            }
+            EXPECT_EQ(transformed, expectedCount);
+            EXPECT_GT(expectedCount, points.size() * 3 / 4);
+
+            // In place: the same bits.
+            const MutablePointColumns same{given(columns, 0), given(columns, 1),
+                                           given(columns, 2), given(columns, 3),
+                                           given(columns, 4), given(columns, 5)};
+            TransformGeocentricPoints(request, points.size(), in, same, epochs.data(), nullptr,
+                                      instructions);
+            for (int c = 0; c < (velocities ? 6 : 3); ++c) {
+              for (std::size_t i = 0; i < points.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(columns[c][i]),
+                          std::bit_cast<std::uint64_t>(out[c][i]))
+                    << "in place, point " << i << ", column " << c;
+              }
             }
           }
         }
