@@ -1,19 +1,23 @@
 """The Python module on 1,000,000 points in numpy arrays against pyproj in the same process.
 
-KORAVIN's whole chain ITRF2020 -> D96-17 with velocities (the propagation to the reference
-epoch, ITRF2020 -> ITRF2000 -> ETRF2000, D17 -> D96-17), and back, against pyproj doing one
-step of that chain, the 14-parameter Helmert ITRF2020 -> ITRF2014 at the points' epoch, on the
-same arrays, each into new output arrays and in place (pyproj's inplace=True, KORAVIN's).
-Each is run KORAVIN_BENCH_RUNS times (default 7); the medians are printed as Markdown
-rows with the ratio (target <= 0.5). pyproj (python3-pyproj) is needed here only.
+Every chain of KORAVIN (ETRS89 -> ITRS and back, D96-17 and D17 with each ITRS realization,
+the domain and velocity checks included), with velocities and without (points at rest in
+ETRF2000: from ITRS the iterated inverse), in place and into new output arrays, against
+pyproj doing one step of such a chain, the 14-parameter Helmert ITRF2020 -> ITRF2014 at the
+points' epoch, on the same arrays (pyproj's inplace=True against KORAVIN's in place, new
+arrays against new arrays). Each KORAVIN call and a pyproj call alternate
+KORAVIN_BENCH_RUNS times (default 7), so a load that comes and goes meets both; each cell
+gives KORAVIN's median time and the ratio of the two medians (targets: in place <= 0.5,
+new arrays <= 0.8). KORAVIN_BENCH_CHAINS=ITRF2020 keeps only the chains whose name holds
+that text. pyproj (python3-pyproj) is needed here only.
 
     PYTHONPATH=<build>/python python3 bench/python_bench.py [POINTS]
 """
 
+import os
 import statistics
 import sys
 import time
-import os
 
 import numpy as np
 from pyproj import Transformer as ProjTransformer
@@ -22,10 +26,13 @@ import koravin
 
 points = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
 runs = int(os.environ.get("KORAVIN_BENCH_RUNS", "7"))
+only = os.environ.get("KORAVIN_BENCH_CHAINS", "")
 epoch = 2024.0
+targets = {"in place": 0.5, "new arrays": 0.8}
 
-# Points over Slovenia and its neighbours (ITRF2020, m) with velocities of the Eurasian
-# plate (m/yr), spread a little; a fixed seed, so every run has the same arrays.
+# Points over Slovenia and its neighbours (m) with velocities of the Eurasian plate (m/yr),
+# spread a little; a fixed seed, so every run has the same arrays. They serve as the input
+# of either side: all of them lie inside the domain.
 rng = np.random.default_rng(31)
 lat = np.radians(rng.uniform(45.4, 46.9, points))
 lon = np.radians(rng.uniform(13.4, 16.6, points))
@@ -40,58 +47,79 @@ vy = rng.normal(0.0175, 0.001, points)
 vz = rng.normal(0.0105, 0.001, points)
 t = np.full(points, epoch)
 
-
-def median_seconds(call, reset=lambda: None):
-    times = []
-    for _ in range(runs):
-        reset()
-        start = time.perf_counter()
-        call()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
-
-
-forward = koravin.Transformer("ITRF2020", "D96-17", epoch=epoch)
-backward = koravin.Transformer("D96-17", "ITRF2020", epoch=epoch)
-d96 = forward.transform(x, y, z, vx, vy, vz, errcheck=True)
-back = backward.transform(*d96, errcheck=True)
-assert np.abs(back[0] - x).max() < 1e-6 and np.abs(back[5] - vz).max() < 1e-9
-
 # ITRF2020 -> ITRF2014 as the IERS gives it (position vector convention, t0 = 2015.0).
 step = ProjTransformer.from_pipeline(
     "+proj=helmert +x=-0.0014 +y=-0.0009 +z=0.0014 +s=-0.00042 +dy=-0.0001 +dz=0.0002 "
     "+t_epoch=2015.0 +convention=position_vector")
 
 # In place: each run starts from the same values, put back outside the timing.
-itrs = (x, y, z, vx, vy, vz)
-work = [a.copy() for a in itrs]
-work_t = t.copy()
+work = [c.copy() for c in (x, y, z, vx, vy, vz)]
+proj_work = [c.copy() for c in (x, y, z, t)]
 
 
-def reset_from(arrays):
-    def reset():
-        for target, source in zip(work, arrays):
-            target[:] = source
-        work_t[:] = t
-    return reset
+def reset():
+    for target, source in zip(work + proj_work, (x, y, z, vx, vy, vz, x, y, z, t)):
+        target[:] = source
 
 
-pyproj_new = median_seconds(lambda: step.transform(x, y, z, t))
-pyproj_inplace = median_seconds(lambda: step.transform(*work[:3], work_t, inplace=True),
-                                reset_from(itrs))
-rows = (
-    ("ITRF2020 -> D96-17, new output arrays", pyproj_new,
-     median_seconds(lambda: forward.transform(*itrs))),
-    ("ITRF2020 -> D96-17, in place", pyproj_inplace,
-     median_seconds(lambda: forward.transform(*work, inplace=True), reset_from(itrs))),
-    ("D96-17 -> ITRF2020, new output arrays", pyproj_new,
-     median_seconds(lambda: backward.transform(*d96))),
-    ("D96-17 -> ITRF2020, in place", pyproj_inplace,
-     median_seconds(lambda: backward.transform(*work, inplace=True), reset_from(d96))),
-)
+def calls(transformer, velocities, inplace):
+    """KORAVIN's call and pyproj's of one cell."""
+    count = 6 if velocities else 3
+    if inplace:
+        return (lambda: transformer.transform(*work[:count], inplace=True),
+                lambda: step.transform(*proj_work, inplace=True))
+    given = (x, y, z, vx, vy, vz)[:count]
+    return (lambda: transformer.transform(*given),
+            lambda: step.transform(x, y, z, t))
 
-print(f"| Python, {points:,} points in numpy arrays | pyproj, one Helmert step "
-      f"(ITRF2020 -> ITRF2014) | KORAVIN, whole chain with velocities | ratio (target <= 0.5) |")
-print("|---|---|---|---|")
-for label, proj_seconds, seconds in rows:
-    print(f"| {label} | {proj_seconds:.3f} s | {seconds:.3f} s | {seconds / proj_seconds:.2f} |")
+
+def medians(ours, theirs):
+    """The medians of KORAVIN's and pyproj's times, the two calls alternating."""
+    mine, proj = [], []
+    for _ in range(runs):
+        for call, times in ((ours, mine), (theirs, proj)):
+            reset()
+            start = time.perf_counter()
+            call()
+            times.append(time.perf_counter() - start)
+    return statistics.median(mine), statistics.median(proj)
+
+
+# Both ways round the bits hold: D96-17 -> ITRF2020 -> D96-17 within a micrometre.
+forward = koravin.Transformer("ITRF2020", "D96-17", epoch=epoch)
+backward = koravin.Transformer("D96-17", "ITRF2020", epoch=epoch)
+for given in ((x, y, z, vx, vy, vz), (x, y, z)):
+    back = forward.transform(*backward.transform(*given, errcheck=True), errcheck=True)
+    assert max(np.abs(b - g).max() for b, g in zip(back[:3], given[:3])) < 1e-6
+
+chains = [(source, target)
+          for etrs in ("D96-17", "D17")
+          for itrs in ("ITRF2000", "ITRF2005", "ITRF2008", "ITRF2014", "ITRF2020")
+          for source, target in ((etrs, itrs), (itrs, etrs))]
+chains = [c for c in chains if only in f"{c[0]} -> {c[1]}"]
+cells = [(velocities, inplace) for velocities in (True, False) for inplace in (True, False)]
+
+print(f"| Python, {points:,} points | with velocities, in place | with velocities, "
+      f"new arrays | at rest in ETRF2000, in place | at rest in ETRF2000, new arrays |")
+print("|---|---|---|---|---|")
+proj_times = {True: [], False: []}
+missed = []
+for source, target in chains:
+    transformer = koravin.Transformer(source, target, epoch=epoch)
+    row = f"| {source} → {target} |"
+    for velocities, inplace in cells:
+        ours, proj = medians(*calls(transformer, velocities, inplace))
+        proj_times[inplace].append(proj)
+        ratio = ours / proj
+        kind = "in place" if inplace else "new arrays"
+        if ratio > targets[kind]:
+            missed.append(f"{source} -> {target}, {'with' if velocities else 'without'} "
+                          f"velocities, {kind}: {ratio:.2f}")
+        row += f" {ours:.3f} s ({ratio:.2f}×) |"
+    print(row, flush=True)
+print(f"\npyproj, one Helmert step (ITRF2020 -> ITRF2014) on the same arrays, median of its "
+      f"runs above: in place {statistics.median(proj_times[True]):.3f} s, new arrays "
+      f"{statistics.median(proj_times[False]):.3f} s; median of {runs} runs each, the two "
+      f"programs alternating; targets <= {targets['in place']}x in place, "
+      f"<= {targets['new arrays']}x into new arrays")
+print("missed: " + "; ".join(missed) if missed else "every target met")

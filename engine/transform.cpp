@@ -142,36 +142,51 @@ PointState TransformPoint(TransformRequest request) {
   return Transform(request, chain);
 }
 
-PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
-                                  EtrsForm outputForm, bool testVelocities, PointState& point) {
+namespace {
+
+// The first half of the run's rule for one point: its checks, and its position as
+// geocentric X, Y, Z in `geocentric` (with the point's velocities).
+PointChecks CheckInForm(EtrsForm inputForm, bool testVelocities, const PointState& point,
+                        PointState& geocentric) {
   PointChecks checks;
-  request.point = point;
+  geocentric = point;
   if (inputForm.IsGeocentric()) {
     if (!IsInDomain(point)) checks.positionFault = PointFault::OutsideDomain;
   } else {
     CartesianPoint xyz;
     checks.positionFault = GeocentricFromForm(inputForm, {point.X, point.Y, point.Z}, xyz);
-    request.point.X = xyz.X;
-    request.point.Y = xyz.Y;
-    request.point.Z = xyz.Z;
+    geocentric.X = xyz.X;
+    geocentric.Y = xyz.Y;
+    geocentric.Z = xyz.Z;
   }
   checks.positionInside = checks.positionFault == PointFault::None;
   checks.velocityPlausible = !testVelocities || IsVelocityPlausible(point);
-  if (!checks.Passed()) return checks;
-  PointState result = TransformPoint(request);
+  return checks;
+}
+
+// The second half, for a point that passed: the chain's `result` in `outputForm` replaces
+// `point` when the form has a value there.
+void PutInForm(EtrsForm outputForm, PointState result, PointChecks& checks, PointState& point) {
   if (!outputForm.IsGeocentric()) {
     FormNumbers numbers{};
     checks.positionFault = FormFromGeocentric(outputForm, {result.X, result.Y, result.Z}, numbers);
     checks.positionInside = checks.positionFault == PointFault::None;
-    if (!checks.positionInside) return checks;  // the output's form has no value there
+    if (!checks.positionInside) return;  // the output's form has no value there
     result.X = numbers[0];
     result.Y = numbers[1];
     result.Z = numbers[2];
   }
   point = result;
-  return checks;
 }
 
+}  // namespace
+
+PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
+                                  EtrsForm outputForm, bool testVelocities, PointState& point) {
+  PointChecks checks = CheckInForm(inputForm, testVelocities, point, request.point);
+  if (checks.Passed()) PutInForm(outputForm, TransformPoint(request), checks, point);
+  return checks;
+}
 
 namespace {
 
@@ -229,35 +244,184 @@ ChainBlockFunction ChainBlockOf(bool itrfStep, bool d96) {
   return d96 ? ChainBlock<kToItrs, false, true> : ChainBlock<kToItrs, false, false>;
 }
 
+// ITRS -> ETRS89 at rest in ETRF2000 over a block: the iteration of Transform, every point
+// of the block at once. An iteration of a point depends on nothing but its estimate's bits,
+// and one that returns its estimate returns it ever after; so the block iterates every
+// point until each point that passed its checks (code 0) has returned its estimate, at most
+// ten times, and every such point ends with the bits that Transform gives it (the estimate
+// of the last iteration is the position of Transform's last chain, whose velocity is that
+// iteration's). Points that failed their checks go along and give numbers that are not
+// used. The positions end in `to`, and with `velocities` the velocities of the last chain.
+template <bool kItrfStep, bool kD96>
+[[gnu::always_inline]] inline void AtRestBody(const ChainFactors& chain, double t0,
+                                              BlockInput in, const std::uint8_t* code,
+                                              std::size_t count, bool velocities, Block& to) {
+  const D96Factors d96 = D96FactorsConstant();
+  const EtrfFactors etrf = *chain.etrf;
+  const ItrfFactors itrf = kItrfStep ? *chain.itrf : ItrfFactors{};
+  // The estimates start at the input coordinates; the ITRS velocity of each iteration is
+  // kept in the block's velocities for the last chain.
+  std::copy(in.x, in.x + count, to.x);
+  std::copy(in.y, in.y + count, to.y);
+  std::copy(in.z, in.z + count, to.z);
+  constexpr int kIterations = 10;
+  for (int iteration = 1; iteration <= kIterations; ++iteration) {
+    std::uint64_t moved = 0;  // nonzero once a point of code 0 left its estimate
+    for (std::size_t j = 0; j < count; ++j) {
+      PointState p = kernel::Etrf2000ToItrf2000({to.x[j], to.y[j], to.z[j], 0.0, 0.0, 0.0}, etrf);
+      if constexpr (kItrfStep) p = kernel::Itrf2000ToItrf(p, itrf);
+      PointState q = kernel::Propagate({in.x[j], in.y[j], in.z[j], p.VX, p.VY, p.VZ}, in.t[j], t0);
+      if constexpr (kItrfStep) {
+        const Vector3 x = kernel::ItrfToItrf2000Position(q, itrf);
+        q.X = x[0];
+        q.Y = x[1];
+        q.Z = x[2];
+      }
+      const Vector3 position = kernel::Itrf2000ToEtrf2000Position(q, etrf);
+      const std::uint64_t valid = code[j] == 0 ? ~std::uint64_t{0} : 0;
+      moved |= valid & ((std::bit_cast<std::uint64_t>(position[0]) ^
+                         std::bit_cast<std::uint64_t>(to.x[j])) |
+                        (std::bit_cast<std::uint64_t>(position[1]) ^
+                         std::bit_cast<std::uint64_t>(to.y[j])) |
+                        (std::bit_cast<std::uint64_t>(position[2]) ^
+                         std::bit_cast<std::uint64_t>(to.z[j])));
+      to.x[j] = position[0];
+      to.y[j] = position[1];
+      to.z[j] = position[2];
+      to.vx[j] = p.VX;
+      to.vy[j] = p.VY;
+      to.vz[j] = p.VZ;
+    }
+    if (moved == 0) break;
+  }
+  if (velocities) {
+    for (std::size_t j = 0; j < count; ++j) {
+      PointState p = kernel::Propagate({in.x[j], in.y[j], in.z[j], to.vx[j], to.vy[j], to.vz[j]},
+                                       in.t[j], t0);
+      if constexpr (kItrfStep) p = kernel::ItrfToItrf2000(p, itrf);
+      p = kernel::Itrf2000ToEtrf2000(p, etrf);
+      if constexpr (kD96) p = kernel::D17ToD96_17(p, d96);
+      to.Set(j, p);
+    }
+  } else if constexpr (kD96) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const PointState p =
+          kernel::D17ToD96_17({to.x[j], to.y[j], to.z[j], 0.0, 0.0, 0.0}, d96);
+      to.x[j] = p.X;
+      to.y[j] = p.Y;
+      to.z[j] = p.Z;
+    }
+  }
+}
+
+template <bool kItrfStep, bool kD96>
+[[gnu::flatten]] void AtRestBlock(const ChainFactors& chain, double t0, BlockInput in,
+                                  const std::uint8_t* code, std::size_t count, bool velocities,
+                                  Block& to) {
+  AtRestBody<kItrfStep, kD96>(chain, t0, in, code, count, velocities, to);
+}
+
+using AtRestBlockFunction = void (*)(const ChainFactors&, double, BlockInput,
+                                     const std::uint8_t*, std::size_t, bool, Block&);
+
+// The iteration is worth wider vectors: four points at a time with AVX2 where the processor
+// has it, on x86-64 with the System V ABI (there the compiler aligns the stack for them;
+// the Windows ABI does not let it). AVX2 without FMA: every product and sum is rounded
+// alone, as in the baseline's SSE2, so the bits are the same.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define KORAVIN_AVX2_BLOCKS 1
+template <bool kItrfStep, bool kD96>
+[[gnu::flatten, gnu::target("avx2")]] void AtRestBlockAvx2(const ChainFactors& chain, double t0,
+                                                           BlockInput in,
+                                                           const std::uint8_t* code,
+                                                           std::size_t count, bool velocities,
+                                                           Block& to) {
+  AtRestBody<kItrfStep, kD96>(chain, t0, in, code, count, velocities, to);
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
+AtRestBlockFunction AtRestBlockOf(bool itrfStep, bool d96, BlockInstructions instructions) {
+#ifdef KORAVIN_AVX2_BLOCKS
+  if (instructions == BlockInstructions::Widest && HasAvx2()) {
+    if (itrfStep) return d96 ? AtRestBlockAvx2<true, true> : AtRestBlockAvx2<true, false>;
+    return d96 ? AtRestBlockAvx2<false, true> : AtRestBlockAvx2<false, false>;
+  }
+#endif
+  (void)instructions;
+  if (itrfStep) return d96 ? AtRestBlock<true, true> : AtRestBlock<true, false>;
+  return d96 ? AtRestBlock<false, true> : AtRestBlock<false, false>;
+}
+
+constexpr double kZeros[kBlock] = {};
+
+// The chain of one request over blocks of points: the factors of TransformPoint and the
+// kind of block, taken once.
+class BlockChain {
+ public:
+  BlockChain(const TransformRequest& request, BlockInstructions instructions)
+      : chain_{&FactorsAtD17Epoch().etrf, ItrfFactorsAtD17Epoch(request.itrs)},
+        t0_(request.referenceEpoch) {
+    if (request.referenceEpoch != D17Epoch) {
+      etrf_ = MakeEtrfFactors(request.referenceEpoch);
+      const bool hasItrfStep = HasItrfStep(request.itrs);
+      if (hasItrfStep) itrf_ = MakeItrfFactors(ItrfPairOf(request.itrs), request.referenceEpoch);
+      chain_ = {&etrf_, hasItrfStep ? &itrf_ : nullptr};
+    }
+    const bool fromFile = request.velocitySource == VelocitySource::FromFile;
+    const bool itrfStep = chain_.itrf != nullptr;
+    const bool d96 = request.etrs == EtrsRealization::D96_17;
+    if (request.direction == Direction::EtrsToItrs) {
+      chainBlock_ = ChainBlockOf<true>(itrfStep, d96);
+      zeroVelocities_ = !fromFile;
+    } else if (fromFile) {
+      chainBlock_ = ChainBlockOf<false>(itrfStep, d96);
+    } else {
+      atRestBlock_ = AtRestBlockOf(itrfStep, d96, instructions);
+    }
+  }
+  BlockChain(const BlockChain&) = delete;
+  BlockChain& operator=(const BlockChain&) = delete;
+
+  // The count points of `in` (at most kBlock) through the chain into `to`, as TransformPoint
+  // takes them: the velocities read only where the request uses them, and written to `to`
+  // always from a chain with velocities, from the iteration when `velocities`. A point whose
+  // code is not 0 goes along and gives numbers that are not used.
+  void Run(BlockInput in, const std::uint8_t* code, std::size_t count, bool velocities,
+           Block& to) const {
+    if (chainBlock_ == nullptr) {
+      atRestBlock_(chain_, t0_, in, code, count, velocities, to);
+      return;
+    }
+    if (zeroVelocities_) in.vx = in.vy = in.vz = kZeros;
+    chainBlock_(chain_, t0_, in, count, to);
+  }
+
+ private:
+  EtrfFactors etrf_{};
+  ItrfFactors itrf_{};
+  ChainFactors chain_;
+  double t0_;
+  bool zeroVelocities_ = false;  // from ETRS89 at rest in ETRF2000: zeros read
+  ChainBlockFunction chainBlock_ = nullptr;
+  AtRestBlockFunction atRestBlock_ = nullptr;
+};
+
 }  // namespace
 
 std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
                                       MutablePointColumns out, const double* epochs,
-                                      std::uint8_t* codes) {
-  // The factors of TransformPoint, taken once.
-  EtrfFactors etrf{};
-  ItrfFactors itrf{};
-  ChainFactors chain{&FactorsAtD17Epoch().etrf, ItrfFactorsAtD17Epoch(request.itrs)};
-  if (request.referenceEpoch != D17Epoch) {
-    etrf = MakeEtrfFactors(request.referenceEpoch);
-    const bool hasItrfStep = HasItrfStep(request.itrs);
-    if (hasItrfStep) itrf = MakeItrfFactors(ItrfPairOf(request.itrs), request.referenceEpoch);
-    chain = {&etrf, hasItrfStep ? &itrf : nullptr};
-  }
+                                      std::uint8_t* codes, BlockInstructions instructions) {
+  const BlockChain chain(request, instructions);
   const bool velocities = in.vx != nullptr;
-  const bool fromFile = request.velocitySource == VelocitySource::FromFile;
-  const bool toItrs = request.direction == Direction::EtrsToItrs;
-  const bool itrfStep = chain.itrf != nullptr;
-  const bool d96 = request.etrs == EtrsRealization::D96_17;
-  // Without velocities (or with velocities not used) the chain reads zeros; without epochs
-  // per point, the request's.
-  ChainBlockFunction chainBlock = nullptr;
-  if (toItrs) {
-    chainBlock = ChainBlockOf<true>(itrfStep, d96);
-  } else if (fromFile) {
-    chainBlock = ChainBlockOf<false>(itrfStep, d96);
-  }
-  static constexpr double kZeros[kBlock] = {};
+  // Without velocities the chain reads zeros; without epochs per point, the request's.
   double sameEpoch[kBlock];
   std::fill(sameEpoch, sameEpoch + kBlock, request.epoch);
 
@@ -277,24 +441,14 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
         if (!IsEpochInCalendar(epochs[first + j])) code[j] = kEpochOutsideCode;
       }
     }
-    const bool useVelocities = velocities && (fromFile || !toItrs);
     const BlockInput points{in.x + first,
                             in.y + first,
                             in.z + first,
-                            useVelocities ? in.vx + first : kZeros,
-                            useVelocities ? in.vy + first : kZeros,
-                            useVelocities ? in.vz + first : kZeros,
+                            velocities ? in.vx + first : kZeros,
+                            velocities ? in.vy + first : kZeros,
+                            velocities ? in.vz + first : kZeros,
                             epochs != nullptr ? epochs + first : sameEpoch};
-    if (chainBlock != nullptr) {
-      chainBlock(chain, request.referenceEpoch, points, count, block);
-    } else {  // ITRS -> ETRS89 at rest in ETRF2000: by iteration, point by point
-      for (std::size_t j = 0; j < count; ++j) {
-        if (code[j] != 0) continue;
-        request.point = {points.x[j], points.y[j], points.z[j], 0.0, 0.0, 0.0};
-        request.epoch = points.t[j];
-        block.Set(j, Transform(request, chain));
-      }
-    }
+    chain.Run(points, code, count, velocities, block);
     // A point that failed is written as it was read (read before any write, since `out`
     // may be `in`); the block is then written whole.
     for (std::size_t j = 0; j < count; ++j) {
@@ -323,6 +477,32 @@ std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, P
     if (codes != nullptr) std::copy(code, code + count, codes + first);
   }
   return transformed;
+}
+
+void TransformPointsInForms(TransformRequest request, EtrsForm inputForm, EtrsForm outputForm,
+                            bool testVelocities, std::span<PointState> points,
+                            std::span<PointChecks> checks, BlockInstructions instructions) {
+  const BlockChain chain(request, instructions);
+  double sameEpoch[kBlock];
+  std::fill(sameEpoch, sameEpoch + kBlock, request.epoch);
+  Block in;
+  Block out;
+  std::uint8_t code[kBlock];
+  for (std::size_t first = 0; first < points.size(); first += kBlock) {
+    const std::size_t count = std::min(kBlock, points.size() - first);
+    for (std::size_t j = 0; j < count; ++j) {
+      PointState geocentric;
+      checks[first + j] = CheckInForm(inputForm, testVelocities, points[first + j], geocentric);
+      code[j] = checks[first + j].Passed() ? 0 : 1;
+      in.Set(j, geocentric);
+    }
+    chain.Run({in.x, in.y, in.z, in.vx, in.vy, in.vz, sameEpoch}, code, count, true, out);
+    for (std::size_t j = 0; j < count; ++j) {
+      if (code[j] != 0) continue;
+      const PointState result{out.x[j], out.y[j], out.z[j], out.vx[j], out.vy[j], out.vz[j]};
+      PutInForm(outputForm, result, checks[first + j], points[first + j]);
+    }
+  }
 }
 
 }  // namespace koravin

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/etrs_form.h"
 #include "engine/point_state.h"
@@ -34,6 +35,11 @@ PointChecks TransformPointInForms(TransformRequest request, EtrsForm inputForm,
                                   EtrsForm outputForm, bool testVelocities, PointState& point);
 
 
+// The instructions of the paths over blocks of points: the widest vectors that the processor
+// has and the build provides for them (AVX2 on x86-64 Linux, for the iteration at rest in
+// ETRF2000), or those of every processor of the kind. The bits are the same; tests run both.
+enum class BlockInstructions { Widest, Baseline };
+
 // n points as parallel arrays, X, Y, Z (m) and, where given, VX, VY, VZ (m/yr).
 struct PointColumns {
   const double* x = nullptr;
@@ -63,6 +69,15 @@ struct MutablePointColumns {
 // or 4 alone for an epoch outside the calendar. Returns the count transformed.
 std::size_t TransformGeocentricPoints(TransformRequest request, std::size_t n, PointColumns in,
                                       MutablePointColumns out, const double* epochs,
-                                      std::uint8_t* codes);
+                                      std::uint8_t* codes,
+                                      BlockInstructions instructions = BlockInstructions::Widest);
+
+// TransformPointInForms over the points of one request (its epoch for all of them), each
+// point's checks in checks[i]: the chain runs over blocks of points as in
+// TransformGeocentricPoints, bit for bit the point-by-point rule.
+void TransformPointsInForms(TransformRequest request, EtrsForm inputForm, EtrsForm outputForm,
+                            bool testVelocities, std::span<PointState> points,
+                            std::span<PointChecks> checks,
+                            BlockInstructions instructions = BlockInstructions::Widest);
 
 }  // namespace koravin

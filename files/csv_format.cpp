@@ -42,6 +42,7 @@ std::size_t CsvFieldSplitter::Split(std::string_view line, char separator, std::
     std::replace(tabFree_.begin(), tabFree_.end(), '\t', ' ');
     line = tabFree_;
   }
+  text_ = line;
   count_ = 0;
   std::size_t start = 0;
   if (separator != kCsvNoSeparator) {

@@ -39,9 +39,12 @@ class CsvFieldSplitter {
   std::size_t Count() const { return count_; }
   // Field n (from 1); empty past the count.
   std::string_view Field(std::size_t n) const;
+  // The text the fields lie in: the line, or its copy with tabs as blanks.
+  std::string_view Text() const { return text_; }
 
  private:
   std::string tabFree_;  // the line with tabs as blanks, only when it holds a tab
+  std::string_view text_;
   std::array<std::string_view, kCsvFieldsWithVelocities + 1> fields_{};
   std::size_t count_ = 0;
 };
@@ -98,6 +101,8 @@ class CsvLineReader {
   CsvLineReader(char separator, bool velocitiesFromFile);
   // `lineNumber` counts all lines of the file from 1; only line 1 can be a header.
   const CsvLine& Read(std::string_view line, std::uint64_t lineNumber);
+  // The text the views of the last line read lie in: the line, or the reader's copy of it.
+  std::string_view Text() const { return splitter_.Text(); }
 
  private:
   char separator_;

@@ -1,11 +1,16 @@
 // The public API over the engine: the frames, forms and epochs of the library's types
 // turned into the engine's request, and the run's rule for each point.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calendar/determination_time.h"
@@ -39,17 +44,128 @@ std::string Number(double value) {
   return std::string(text, end);
 }
 
-// Points in blocks of kStopBlock, `stop` asked between two: work(first, count) does the
-// points first .. first + count - 1 and returns how many it transformed.
+// Points in blocks of kStopBlock: work(first, count) does the points first .. first +
+// count - 1 and returns how many it transformed. `stop` is asked on the calling thread before
+// every block but the first, and a block starts only once the answer before it was no: a
+// stop leaves the blocks before it done and the others untouched, however many threads work.
 constexpr std::size_t kStopBlock = 65536;
+// A call of more points than this is shared between the machine's threads; below it a
+// thread would cost more than it saves, and the library starts none.
+constexpr std::size_t kThreadedMinimum = 100000;
+
+// The blocks of one call shared between threads, each taking the next block whose start
+// is allowed. The calling thread, one of them, allows the blocks in order, asking `stop`
+// before each, and keeps one allowed ahead for each thread, so that the others seldom wait
+// for it. The first exception of any thread ends the sharing: no block starts after it.
+class SharedBlocks {
+ public:
+  explicit SharedBlocks(std::size_t blocks) : blocks_(blocks) {}
+
+  // The threads that take blocks, the calling thread included.
+  void SetThreads(std::size_t threads) { threads_ = threads; }
+
+  // For a thread other than the calling one: the next block to do, waiting for its
+  // allowance; `blocks` once there is none and will be none.
+  std::size_t Take() {
+    std::unique_lock lock(mutex_);
+    allowance_.wait(lock, [this] { return failure_ || taken_ < allowed_ || !MoreToAllow(); });
+    if (failure_ || taken_ == allowed_) return blocks_;
+    return taken_++;
+  }
+  // For the calling thread: the next allowed block if there is one, else `blocks`.
+  std::size_t TryTake() {
+    std::lock_guard lock(mutex_);
+    if (failure_ || taken_ == allowed_) return blocks_;
+    return taken_++;
+  }
+  // For the calling thread: allows blocks, asking `stop` before each, until one is ready
+  // for each thread or no more are to be allowed; false when no block is left to take,
+  // now or later (or an exception ended the sharing).
+  bool Allow(const StopRequest& stop) {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (failure_) return false;
+        if (!MoreToAllow() || allowed_ >= taken_ + threads_) return taken_ < allowed_;
+      }
+      const bool stopped = stop && stop();  // without the lock: it may take its time
+      std::lock_guard lock(mutex_);
+      if (stopped) {
+        stopped_ = true;
+      } else {
+        ++allowed_;
+      }
+      allowance_.notify_all();
+    }
+  }
+  // The exception of a thread; only the first is kept.
+  void Fail(std::exception_ptr failure) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = failure;
+    allowance_.notify_all();
+  }
+  // Once every thread has ended.
+  void RethrowFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  bool MoreToAllow() const { return !stopped_ && allowed_ < blocks_; }
+
+  const std::size_t blocks_;
+  std::size_t threads_ = 1;
+  std::mutex mutex_;
+  std::condition_variable allowance_;
+  std::size_t allowed_ = 1;  // the first block starts without asking
+  std::size_t taken_ = 0;
+  bool stopped_ = false;
+  std::exception_ptr failure_;
+};
 
 template <class Work>
 std::size_t InBlocks(std::size_t n, const StopRequest& stop, Work work) {
-  std::size_t transformed = 0;
-  for (std::size_t first = 0; first < n; first += kStopBlock) {
-    if (first > 0 && stop && stop()) break;
-    transformed += work(first, std::min(kStopBlock, n - first));
+  const std::size_t blocks = (n + kStopBlock - 1) / kStopBlock;
+  const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t threads = n > kThreadedMinimum ? std::min(hardware, blocks) : 1;
+  if (threads < 2) {
+    std::size_t transformed = 0;
+    for (std::size_t first = 0; first < n; first += kStopBlock) {
+      if (first > 0 && stop && stop()) break;
+      transformed += work(first, std::min(kStopBlock, n - first));
+    }
+    return transformed;
   }
+
+  std::atomic<std::size_t> transformed{0};
+  const auto doBlock = [&](std::size_t block) {
+    const std::size_t first = block * kStopBlock;
+    transformed += work(first, std::min(kStopBlock, n - first));
+  };
+  SharedBlocks shared(blocks);
+  const auto help = [&] {
+    try {
+      for (std::size_t block; (block = shared.Take()) < blocks;) doBlock(block);
+    } catch (...) {
+      shared.Fail(std::current_exception());
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    helpers.reserve(threads - 1);
+    while (helpers.size() + 1 < threads) helpers.emplace_back(help);
+  } catch (const std::exception&) {
+    // A thread the system refuses leaves its blocks to the others.
+  }
+  shared.SetThreads(helpers.size() + 1);
+  try {
+    while (shared.Allow(stop)) {
+      if (const std::size_t block = shared.TryTake(); block < blocks) doBlock(block);
+    }
+  } catch (...) {
+    shared.Fail(std::current_exception());
+  }
+  for (std::thread& helper : helpers) helper.join();
+  shared.RethrowFailure();
   return transformed;
 }
 

@@ -2,6 +2,7 @@
 // header, then line by line the point rule of the run and the output line.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/csv_format.h"
 #include "files/line_reader.h"
@@ -39,6 +40,32 @@ KindEnd ProcessCsvFile(RunContext& context) {
 
   CsvLineReader reader(format.separator, velocitiesFromFile);
   std::string outputLine;
+  PointBatch batch;
+  std::vector<PointOutcome> outcomes;
+  // The points gathered so far, handled together and written in their order.
+  const auto writeBatch = [&] {
+    context.HandlePoints(batch, true, outcomes);
+    for (std::size_t i = 0; i < batch.Size(); ++i) {
+      if (outcomes[i] == PointOutcome::Omitted) continue;
+      const PointBatch::Words words = batch.WordsOf(i);
+      CsvLine asRead;
+      asRead.kind = CsvLineKind::Point;
+      asRead.name = words.name;
+      asRead.x = words.x;
+      asRead.y = words.y;
+      asRead.z = words.z;
+      asRead.vx = words.vx;
+      asRead.vy = words.vy;
+      asRead.vz = words.vz;
+      asRead.rest = words.rest;
+      StartOutputLine(outputLine, batch.LineSize(i));
+      FormatCsvPointLine(outputLine, asRead, batch.Points()[i], format.separator,
+                         velocitiesFromFile, context.Notation(outcomes[i]));
+      outputLine.append("\r\n");
+      output.Write(outputLine);
+    }
+    batch.Clear();
+  };
   std::string_view text;
   while (context.KeepGoing() && input.ReadLine(text)) {
     const CsvLine& line = reader.Read(text, input.LineNumber());
@@ -49,29 +76,25 @@ KindEnd ProcessCsvFile(RunContext& context) {
         context.NoteBadLine(input.LineNumber());
         break;
       case CsvLineKind::Header:
+        writeBatch();  // (only line 1 is a header: none are waiting)
         StartOutputLine(outputLine, text.size());
         FormatCsvHeaderLine(outputLine, line, format.separator, velocitiesFromFile,
                             PositionTitles(context.OutputForm()));
         outputLine.append("\r\n");
         output.Write(outputLine);
         break;
-      case CsvLineKind::Point: {
+      case CsvLineKind::Point:
         if (!context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) break;
-        PointState point = line.point;
-        OutsideTexts texts = OutsideTextsOf(line);
-        texts.lineNumber = input.LineNumber();
-        const PointOutcome outcome = context.HandlePoint(point, true, texts);
-        if (outcome == PointOutcome::Omitted) break;
-        StartOutputLine(outputLine, text.size());
-        FormatCsvPointLine(outputLine, line, point, format.separator, velocitiesFromFile,
-                           context.Notation(outcome));
-        outputLine.append("\r\n");
-        output.Write(outputLine);
+        context.QueuePoint(batch, line.point,
+                           {line.name, line.x, line.y, line.z, line.vx, line.vy, line.vz,
+                            line.rest},
+                           input.LineNumber(), reader.Text());
+        if (batch.Full()) writeBatch();
         break;
-      }
     }
     context.ShowCountIfDue(input);
   }
+  writeBatch();
 
   return context.FinishMainPass(input);
 }

@@ -2,6 +2,7 @@
 // report header, then line by line the point rule of the run and the output line.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/line_reader.h"
 #include "files/number_text.h"
@@ -79,28 +80,52 @@ KindEnd ProcessTxtFile(RunContext& context) {
 
   TxtLineReader reader(velocitiesFromFile);
   std::string outputLine;
+  PointBatch batch;
+  std::vector<PointOutcome> outcomes;
+  // The points gathered so far, handled together and written in their order.
+  const auto writeBatch = [&] {
+    context.HandlePoints(batch, true, outcomes);
+    for (std::size_t i = 0; i < batch.Size(); ++i) {
+      if (outcomes[i] == PointOutcome::Omitted) continue;
+      const PointBatch::Words words = batch.WordsOf(i);
+      TxtLine asRead;
+      asRead.kind = TxtLineKind::Point;
+      asRead.name = words.name;
+      asRead.x = words.x;
+      asRead.y = words.y;
+      asRead.z = words.z;
+      asRead.vx = words.vx;
+      asRead.vy = words.vy;
+      asRead.vz = words.vz;
+      asRead.attributes = words.rest;
+      StartOutputLine(outputLine, batch.LineSize(i));
+      FormatTxtPointLine(outputLine, asRead, batch.Points()[i], velocitiesFromFile,
+                         context.Notation(outcomes[i]));
+      outputLine.append("\r\n");
+      output.Write(outputLine);
+    }
+    batch.Clear();
+  };
   std::string_view text;
   while (context.KeepGoing() && input.ReadLine(text)) {
-    if (stream && input.LineHadZeroByte()) return StopAtZeroByte(context, input);
+    if (stream && input.LineHadZeroByte()) {
+      writeBatch();  // the lines before it go out
+      return StopAtZeroByte(context, input);
+    }
     const TxtLine& line = reader.Read(text);
     if (line.kind == TxtLineKind::Bad) {
       context.NoteBadLine(input.LineNumber());
     } else if (line.kind == TxtLineKind::Point &&
                context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) {
-      PointState point = line.point;
-      OutsideTexts texts = OutsideTextsOf(line);
-      texts.lineNumber = input.LineNumber();
-      const PointOutcome outcome = context.HandlePoint(point, true, texts);
-      if (outcome != PointOutcome::Omitted) {
-        StartOutputLine(outputLine, text.size());
-        FormatTxtPointLine(outputLine, line, point, velocitiesFromFile,
-                           context.Notation(outcome));
-        outputLine.append("\r\n");
-        output.Write(outputLine);
-      }
+      context.QueuePoint(batch, line.point,
+                         {line.name, line.x, line.y, line.z, line.vx, line.vy, line.vz,
+                          line.attributes},
+                         input.LineNumber(), text);
+      if (batch.Full()) writeBatch();
     }
     context.ShowCountIfDue(input);
   }
+  writeBatch();
   // A line too long to read that held zero bytes (an endless device of them) is no text
   // either: the same message rather than a failed read.
   if (stream && input.Failed() && input.LineHadZeroByte() && !context.host.Interrupted()) {

@@ -1,5 +1,6 @@
 // The XYZ/ASC kind end to end: decimal-mark pre-pass, then one output line per point.
 #include <string>
+#include <vector>
 
 #include "files/line_reader.h"
 #include "files/xyz_format.h"
@@ -39,7 +40,21 @@ KindEnd ProcessXyzFile(RunContext& context) {
   std::string scratch;  // the .asc line with its semicolons turned into blanks
   std::string text;     // one output line, reused
   XyzLine line;
-  OutsideTexts outside;
+  PointBatch batch;
+  std::vector<PointOutcome> outcomes;
+  // The points gathered so far, handled together and written in their order.
+  const auto writeBatch = [&] {
+    context.HandlePoints(batch, false, outcomes);
+    for (std::size_t i = 0; i < batch.Size(); ++i) {
+      if (outcomes[i] == PointOutcome::Omitted) continue;
+      const PointBatch::Words words = batch.WordsOf(i);
+      const XyzLine asRead{words.x, words.y, words.z, {}};
+      text.clear();
+      AppendXyzLine(text, batch.Points()[i], separator, context.Notation(outcomes[i]), &asRead);
+      output.Write(text);
+    }
+    batch.Clear();
+  };
   std::string_view raw;
   while (context.KeepGoing() && input.ReadLine(raw)) {
     switch (ReadXyzLine(raw, asc, scratch, line)) {
@@ -52,20 +67,14 @@ KindEnd ProcessXyzFile(RunContext& context) {
         break;
       case XyzLineSort::Point:
         if (!context.PositionWordsAreNumbers(line.x, line.y, line.z, input.LineNumber())) break;
-        outside.x = line.x;
-        outside.y = line.y;
-        outside.z = line.z;
-        outside.lineNumber = input.LineNumber();
-        if (const PointOutcome outcome = context.HandlePoint(line.point, false, outside);
-            outcome != PointOutcome::Omitted) {
-          text.clear();
-          AppendXyzLine(text, line.point, separator, context.Notation(outcome), &line);
-          output.Write(text);
-        }
+        context.QueuePoint(batch, line.point, {{}, line.x, line.y, line.z, {}, {}, {}, {}},
+                           input.LineNumber(), asc ? std::string_view(scratch) : raw);
+        if (batch.Full()) writeBatch();
         break;
     }
     context.ShowCountIfDue(input);
   }
+  writeBatch();
 
   return context.FinishMainPass(input);
 }

@@ -525,23 +525,56 @@ PointOutcome RunContext::HandlePointAt(PointState& point, bool testVelocities,
                                        const OutsideTexts& texts, double epoch,
                                        std::optional<VelocitySource> velocitySource) {
   ++counters.pointCount;
-  const bool conversion = session.settings.IsEtrsConversion();
-  PointChecks checks;
-  if (conversion) {
-    // No time and no velocities take part: the velocities are tested for the report only.
-    checks.velocityPlausible = !testVelocities || IsVelocityPlausible(point);
-    FormNumbers numbers{point.X, point.Y, point.Z};
-    checks.positionFault = ConvertEtrsPosition(conversionFrom_, conversionTo_, numbers);
-    checks.positionInside = checks.positionFault == PointFault::None;
-    if (checks.Passed()) {
-      point.X = numbers[0];
-      point.Y = numbers[1];
-      point.Z = numbers[2];
+  const PointChecks checks =
+      session.settings.IsEtrsConversion()
+          ? ConvertPoint(point, testVelocities)
+          : TransformPointInForms(Request(epoch, velocitySource), inputForm_, outputForm_,
+                                  testVelocities, point);
+  return OutcomeOf(checks, texts);
+}
+
+void RunContext::QueuePoint(PointBatch& batch, const PointState& point,
+                            const PointBatch::Words& words, std::uint64_t lineNumber,
+                            std::string_view text) {
+  ++counters.pointCount;
+  batch.Add(point, words, lineNumber, text);
+}
+
+void RunContext::HandlePoints(PointBatch& batch, bool testVelocities,
+                              std::vector<PointOutcome>& outcomes) {
+  const std::span<PointState> points = batch.Points();
+  batchChecks_.resize(points.size());
+  if (session.settings.IsEtrsConversion()) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      batchChecks_[i] = ConvertPoint(points[i], testVelocities);
     }
   } else {
-    checks = TransformPointInForms(Request(epoch, velocitySource), inputForm_, outputForm_,
-                                   testVelocities, point);
+    TransformPointsInForms(Request(session.time.epoch), inputForm_, outputForm_, testVelocities,
+                           points, batchChecks_);
   }
+  outcomes.resize(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    outcomes[i] = batchChecks_[i].Passed() ? PointOutcome::Transformed
+                                           : OutcomeOf(batchChecks_[i], batch.TextsOf(i));
+  }
+}
+
+PointChecks RunContext::ConvertPoint(PointState& point, bool testVelocities) const {
+  // No time and no velocities take part: the velocities are tested for the report only.
+  PointChecks checks;
+  checks.velocityPlausible = !testVelocities || IsVelocityPlausible(point);
+  FormNumbers numbers{point.X, point.Y, point.Z};
+  checks.positionFault = ConvertEtrsPosition(conversionFrom_, conversionTo_, numbers);
+  checks.positionInside = checks.positionFault == PointFault::None;
+  if (checks.Passed()) {
+    point.X = numbers[0];
+    point.Y = numbers[1];
+    point.Z = numbers[2];
+  }
+  return checks;
+}
+
+PointOutcome RunContext::OutcomeOf(const PointChecks& checks, const OutsideTexts& texts) {
   if (checks.Passed()) return PointOutcome::Transformed;
 
   const InputKind kind = session.settings.inputKind;

@@ -11,12 +11,14 @@
 
 #include "engine/etrs_conversion.h"
 #include "engine/point_state.h"
+#include "engine/transform.h"
 #include "files/line_reader.h"
 #include "files/number_text.h"
 #include "files/output_file.h"
 #include "files/position_notation.h"
 #include "platform/host.h"
 #include "platform/safe_file.h"
+#include "run/point_batch.h"
 #include "run/report.h"
 #include "run/run_io.h"
 #include "run/session.h"
@@ -214,6 +216,15 @@ class RunContext {
   PointOutcome HandlePointAt(PointState& point, bool testVelocities, const OutsideTexts& texts,
                              double epoch,
                              std::optional<VelocitySource> velocitySource = std::nullopt);
+  // The same rule for the points of a main pass gathered in `batch`, of the run's epoch and
+  // velocities: QueuePoint counts a point (pointCount + 1, so that the counts shown while
+  // reading are HandlePoint's) and adds it; HandlePoints then replaces every point of the
+  // batch as HandlePoint would, one after the other, and gives their outcomes in order,
+  // the report's lines in the same order; the chain takes the points in blocks. The caller
+  // writes their output lines and empties the batch.
+  void QueuePoint(PointBatch& batch, const PointState& point, const PointBatch::Words& words,
+                  std::uint64_t lineNumber, std::string_view text);
+  void HandlePoints(PointBatch& batch, bool testVelocities, std::vector<PointOutcome>& outcomes);
   // The chain's request for a point of this run at `epoch`, its velocities from
   // `velocitySource` (the run's where none is given).
   TransformRequest Request(double epoch,
@@ -248,6 +259,11 @@ class RunContext {
   const std::string* FailedOutputName() const;
 
   void ShowReadProgress(const LineReader& input);
+  // A point of a conversion between ETRS89 realizations or forms, replaced when it passes.
+  PointChecks ConvertPoint(PointState& point, bool testVelocities) const;
+  // What becomes of a point that was checked (and replaced when it passed): the report's
+  // lines of a point that failed, and the counts.
+  PointOutcome OutcomeOf(const PointChecks& checks, const OutsideTexts& texts);
 
   // The forms of the positions read and written: the settings' ETRS89 form on the ETRS89
   // side, geocentric on the ITRS side; a conversion's two ETRS89 sides.
@@ -256,6 +272,7 @@ class RunContext {
   EtrsFrame conversionFrom_;
   EtrsFrame conversionTo_;
   std::vector<OmittedPoint> omittedPoints_;
+  std::vector<PointChecks> batchChecks_;  // HandlePoints', its room kept
   struct NotedInput {
     std::string path;             // empty: standard input
     std::string name;             // its display name

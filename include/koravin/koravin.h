@@ -75,9 +75,10 @@ double EpochOf(const UtcTime& time);
 // time, an MJD, a year before the Gregorian calendar, NaN.
 double CheckEpoch(double epoch);
 
-// Asked between blocks of work (Transform: every 65536 points; RunFile: every line, and
-// while the run waits for another in the same folder), on the thread that does the work:
-// true ends it early (a Ctrl-C heard, a cancel button pressed).
+// Asked between blocks of work (Transform: before every block of 65536 points but the
+// first; RunFile: every line, and while the run waits for another in the same folder),
+// always on the thread that called: true ends it early (a Ctrl-C heard, a cancel button
+// pressed).
 using StopRequest = std::function<bool()>;
 
 // What became of one point.
@@ -160,9 +161,15 @@ class Transformer {
   // Throws Error, leaving everything as it was, when the spans differ in length, only some
   // velocities are given or there is no epoch (none is needed, and none may be given, with
   // ETRS89 on both sides).
-  // `stop`, when given, is asked between blocks of 65536 points; when it says true,
-  // Transform returns at once with the count of the blocks done: the points after them are
-  // neither transformed nor written, nor are their results.
+  // A call of more than 100,000 points is shared between the machine's threads
+  // (std::thread::hardware_concurrency(), the calling thread one of them), bit for bit the
+  // results of one thread; a smaller call starts no thread.
+  // `stop`, when given, is asked on the calling thread before every block of 65536 points
+  // but the first, and a block starts only once the answer before it was false; when it
+  // says true, Transform returns as soon as the blocks under way are done, with the count of
+  // the blocks before the answer: the points after them are neither transformed nor
+  // written, nor are their results. An exception of `stop` is thrown by Transform once the
+  // blocks under way are done.
   std::size_t Transform(const Points& points, std::span<const double> epochs = {},
                         std::span<PointResult> results = {},
                         const StopRequest& stop = {}) const;

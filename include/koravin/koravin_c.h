@@ -84,7 +84,9 @@ KORAVIN_C_API koravin_transformer *koravin_create_conversion(
  * `epochs` NULL or each point's own epoch; `results` NULL or n codes (KORAVIN_TRANSFORMED,
  * ...). A point not transformed keeps its values. Returns the count transformed; on an
  * error (some velocities NULL, a number that is not finite, no epoch at all) 0 with an
- * error text, and nothing is written. Safe to call from many threads at once. */
+ * error text, and nothing is written. Safe to call from many threads at once; a call of
+ * more than 100,000 points is itself shared between the machine's threads (the same
+ * results as on one), a smaller one starts no thread. */
 KORAVIN_C_API size_t koravin_transform(const koravin_transformer *t, size_t n, double *x,
                                        double *y, double *z, double *vx, double *vy,
                                        double *vz, const double *epochs,

@@ -494,7 +494,8 @@ class Transformer:
         ``inplace=True`` then hold the transformed points and the others as they were).
         With ``return_status=True`` the results are followed by each point's ``Status``: a
         uint8 array of the points' shape holding the codes of ``Status`` (a ``Status`` for
-        scalars). The computation runs with the GIL released; Ctrl-C raises
+        scalars). The computation runs with the GIL released, more than 100,000 points on
+        every core of the machine (the same results as on one); Ctrl-C raises
         KeyboardInterrupt within a moment (the arrays of ``inplace=True`` then hold the
         points transformed so far and the others as they were).
         """

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/domain.h"
+#include "engine/etrs_form.h"
 #include "engine/frame_steps.h"
 #include "geodetic_point.h"
 #include "matrix_reference.h"
@@ -488,6 +490,198 @@ TEST(TransformGeocentricPoints, BitForBitThePointByPointRule) {
                       << "in place, point " << i << ", column " << c;
                 }
               }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// ITRS -> ETRS89 at rest in ETRF2000 iterates a block of points at once; every point must
+// keep the bits of its own iteration, which stops when it returns its estimate. Random
+// points over the whole domain and a hair inside and outside its bounds, each with its own
+// epoch, from the reference epoch itself (settled at once) to millennia away (up to six
+// iterations), so that the points of one block settle after different counts; every ITRS
+// realization to both ETRS89 realizations, at D17's t0 and another, with velocity columns
+// (the chain's velocities written there) and without, into other arrays and in place; with
+// the widest vectors of this processor and with those of every one.
+TEST(TransformGeocentricPoints, AtRestIterationOfABlockKeepsEachPointsBits) {
+  std::mt19937_64 random(2024);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto between = [&](double low, double high) { return low + (high - low) * unit(random); };
+  constexpr double kHair = 1e-9;  // deg
+  std::vector<PointState> points;
+  std::vector<double> epochs;
+  for (int i = 0; i < 3000; ++i) {
+    double latitude = between(34.0, 82.0);
+    double longitude = between(-32.0, 70.0);
+    double height = between(-100000.0, 100000.0);
+    switch (i % 10) {  // the points of every tenth kind near a bound, on either side of it
+      case 7: latitude = (i % 20 < 10 ? 34.0 : 82.0) + between(-kHair, kHair); break;
+      case 8: longitude = (i % 20 < 10 ? -32.0 : 70.0) + between(-kHair, kHair); break;
+      case 9: height = (i % 20 < 10 ? -100000.0 : 100000.0) + between(-1e-4, 1e-4); break;
+      default: break;
+    }
+    PointState p = FromGeodetic(latitude, longitude, height);
+    p.VX = between(-0.05, 0.05);  // given, not used: the points are at rest in ETRF2000
+    p.VY = between(-0.05, 0.05);
+    p.VZ = between(-0.05, 0.05);
+    points.push_back(p);
+    switch (i % 4) {
+      case 0: epochs.push_back(between(1990.0, 2040.0)); break;
+      case 1: epochs.push_back(between(kFirstEpoch, 9999.99)); break;
+      case 2: epochs.push_back(i % 8 == 2 ? D17Epoch : 2010.0); break;  // both t0 of the loop
+      default: epochs.push_back(between(2016.0, 2017.0)); break;
+    }
+  }
+  epochs[1001] = 1582.0;  // outside the calendar
+  epochs[1002] = std::numeric_limits<double>::quiet_NaN();
+
+  for (const BlockInstructions instructions :
+       {BlockInstructions::Widest, BlockInstructions::Baseline}) {
+    for (const EtrsRealization etrs : kEtrsCodes) {
+      for (const ItrsRealization itrs : kItrsCodes) {
+        for (const double t0 : {D17Epoch, 2010.0}) {
+          for (const bool velocities : {false, true}) {
+            TransformRequest request = Request({}, etrs, itrs, kToEtrs, 2024.25, kZero);
+            request.referenceEpoch = t0;
+            SCOPED_TRACE(Describe(request) + (velocities ? ", velocity columns" : "") +
+                         (instructions == BlockInstructions::Baseline ? ", baseline" : ""));
+            std::vector<double> columns[6];
+            for (const PointState& p : points) {
+              const double values[6] = {p.X, p.Y, p.Z, p.VX, p.VY, p.VZ};
+              for (int c = 0; c < 6; ++c) columns[c].push_back(values[c]);
+            }
+            std::vector<double> out[6];
+            for (auto& column : out) column.assign(points.size(), -1.0);
+            const auto given = [velocities](std::vector<double>* arrays, int c) {
+              return velocities || c < 3 ? arrays[c].data() : nullptr;
+            };
+            const PointColumns in{given(columns, 0), given(columns, 1), given(columns, 2),
+                                  given(columns, 3), given(columns, 4), given(columns, 5)};
+            std::vector<std::uint8_t> codes(points.size(), 9);
+            const std::size_t transformed = TransformGeocentricPoints(
+                request, points.size(), in,
+                {given(out, 0), given(out, 1), given(out, 2), given(out, 3), given(out, 4),
+                 given(out, 5)},
+                epochs.data(), codes.data(), instructions);
+            std::size_t expectedCount = 0;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+              PointState expected = points[i];
+              std::uint8_t code = 4;
+              if (IsEpochInCalendar(epochs[i])) {
+                request.epoch = epochs[i];
+                const PointChecks checks =
+                    TransformPointInForms(request, {}, {}, velocities, expected);
+                code = (checks.positionInside ? 0 : 1) | (checks.velocityPlausible ? 0 : 2);
+              }
+              expectedCount += code == 0 ? 1 : 0;
+              ASSERT_EQ(codes[i], code) << "point " << i;
+              const double want[6] = {expected.X,  expected.Y,  expected.Z,
+                                      expected.VX, expected.VY, expected.VZ};
+              for (int c = 0; c < (velocities ? 6 : 3); ++c) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(out[c][i]),
+                          std::bit_cast<std::uint64_t>(want[c]))
+                    << "point " << i << ", column " << c;
+              }
+            }
+            EXPECT_EQ(transformed, expectedCount);
+            EXPECT_GT(expectedCount, points.size() * 3 / 4);
+
+            // In place: the same bits.
+            const MutablePointColumns same{given(columns, 0), given(columns, 1),
+                                           given(columns, 2), given(columns, 3),
+                                           given(columns, 4), given(columns, 5)};
+            TransformGeocentricPoints(request, points.size(), in, same, epochs.data(), nullptr,
+                                      instructions);
+            for (int c = 0; c < (velocities ? 6 : 3); ++c) {
+              for (std::size_t i = 0; i < points.size(); ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(columns[c][i]),
+                          std::bit_cast<std::uint64_t>(out[c][i]))
+                    << "in place, point " << i << ", column " << c;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A file run hands the chain a batch of points; each must get the checks and the bits of
+// the point-by-point rule: every chain (both directions, at rest and with velocities, both
+// ETRS89 realizations, every ITRS realization, D17's t0 and another) with the ETRS89 side
+// geocentric, geographic and D96/TM with SVS2010 heights, over more than one block, with
+// points outside the domain, beyond the D96/TM zone, outside the quasi-geoid's grid and
+// with implausible velocities mixed in.
+TEST(TransformPointsInForms, BitForBitThePointByPointRule) {
+  std::mt19937_64 random(96);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<PointState> geocentric;
+  for (int i = 0; i < 300; ++i) {
+    PointState p = FromGeodetic(45.2 + 2.0 * unit(random), 13.0 + 4.2 * unit(random),
+                                3000.0 * unit(random));
+    p.VX = -0.015 + 0.002 * unit(random);
+    p.VY = 0.0175 + 0.002 * unit(random);
+    p.VZ = 0.0105 + 0.002 * unit(random);
+    geocentric.push_back(p);
+  }
+  geocentric[3] = FromGeodetic(46.0, 19.0, 100.0);   // beyond the zone and the grid
+  geocentric[4] = FromGeodetic(46.0, 75.0, 100.0);   // outside the domain
+  geocentric[5].VY = 1.5;                            // implausible
+  geocentric[260] = FromGeodetic(47.5, 14.0, 100.0); // outside the grid only
+  const EtrsForm forms[] = {{}, {EtrsCoordinates::Geographic, EtrsHeight::Ellipsoidal},
+                            {EtrsCoordinates::Tm, EtrsHeight::Svs2010}};
+  for (const EtrsForm form : forms) {
+    for (const EtrsRealization etrs : kEtrsCodes) {
+      for (const ItrsRealization itrs : kItrsCodes) {
+        for (const Direction direction : {kToItrs, kToEtrs}) {
+          for (const VelocitySource source : {kZero, kFile}) {
+            for (const double t0 : {D17Epoch, 2010.0}) {
+              TransformRequest request = Request({}, etrs, itrs, direction, 2024.25, source);
+              request.referenceEpoch = t0;
+              SCOPED_TRACE(Describe(request) + ", form " +
+                           std::to_string(static_cast<int>(form.coordinates)));
+              const EtrsForm inputForm = direction == kToItrs ? form : EtrsForm{};
+              const EtrsForm outputForm = direction == kToEtrs ? form : EtrsForm{};
+              std::vector<PointState> points;
+              for (const PointState& p : geocentric) {
+                PointState given = p;
+                FormNumbers numbers{};
+                if (FormFromGeocentric(inputForm, {p.X, p.Y, p.Z}, numbers) == PointFault::None) {
+                  given.X = numbers[0];
+                  given.Y = numbers[1];
+                  given.Z = numbers[2];
+                }
+                points.push_back(given);
+              }
+              const bool testVelocities = source == kFile;
+              std::vector<PointState> batch = points;
+              std::vector<PointChecks> checks(points.size());
+              TransformPointsInForms(request, inputForm, outputForm, testVelocities, batch,
+                                     checks);
+              std::size_t passed = 0;
+              for (std::size_t i = 0; i < points.size(); ++i) {
+                PointState expected = points[i];
+                const PointChecks want = TransformPointInForms(request, inputForm, outputForm,
+                                                               testVelocities, expected);
+                passed += want.Passed() ? 1 : 0;
+                ASSERT_EQ(checks[i].positionInside, want.positionInside) << "point " << i;
+                ASSERT_EQ(checks[i].velocityPlausible, want.velocityPlausible) << "point " << i;
+                ASSERT_EQ(checks[i].positionFault, want.positionFault) << "point " << i;
+                const double got[6] = {batch[i].X, batch[i].Y, batch[i].Z,
+                                       batch[i].VX, batch[i].VY, batch[i].VZ};
+                const double wanted[6] = {expected.X, expected.Y, expected.Z,
+                                          expected.VX, expected.VY, expected.VZ};
+                for (int c = 0; c < 6; ++c) {
+                  ASSERT_EQ(std::bit_cast<std::uint64_t>(got[c]),
+                            std::bit_cast<std::uint64_t>(wanted[c]))
+                      << "point " << i << ", component " << c;
+                }
+              }
+              EXPECT_GT(passed, points.size() / 2);
+              EXPECT_LT(passed, points.size());
             }
           }
         }

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "koravin/koravin.h"
@@ -463,6 +466,128 @@ TEST(Transformer, AStopEndsTheWorkBetweenBlocksOfPoints) {
     EXPECT_EQ(x[2 * kBlock], 4292612.9106);
     EXPECT_EQ(x[n - 1], 4292612.9106);
   }
+}
+
+// Fault: a call shared between threads that differs from the same points done in calls
+// too small to be shared (a block done twice or not at all, a result or a count lost, a
+// block written into another's place): every kind of work of Transform (at rest and with
+// velocities, the forms, a conversion), with per-point epochs and points that fail.
+TEST(Transformer, ALargeCallGivesTheBitsOfSmallCalls) {
+  TransformerOptions atRest;
+  atRest.source = Frame::Itrf2020;
+  atRest.target = Frame::D96_17;
+  TransformerOptions toItrs;
+  toItrs.source = Frame::D17;
+  toItrs.target = Frame::Itrf2014;
+  TransformerOptions tm = atRest;
+  tm.etrsCoordinates = CoordinateForm::Tm;
+  tm.etrsHeight = HeightForm::Svs2010;
+  TransformerOptions conversion;
+  conversion.source = Frame::D96_17;
+  conversion.target = Frame::D17;
+  const struct {
+    const char* name;
+    TransformerOptions options;
+    bool velocities;
+  } cases[] = {{"ITRS -> ETRS89 at rest", atRest, false},
+               {"ITRS -> ETRS89 with velocities", atRest, true},
+               {"ETRS89 -> ITRS", toItrs, false},
+               {"ITRS -> D96/TM, SVS2010", tm, false},
+               {"D96-17 -> D17", conversion, true}};
+  const std::size_t n = 5 * 65536 + 123;
+  std::vector<double> columns[6], epochs(n);
+  std::uint64_t state = 7;
+  const auto unit = [&state] {  // a small fixed generator: the same points everywhere
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const double values[6] = {4292612.9106 + 4e4 * (unit() - 0.5),
+                              1113638.8614 + 4e4 * (unit() - 0.5),
+                              4569213.5490 + 4e4 * (unit() - 0.5),
+                              -0.0151 + 0.01 * unit(), 0.0179, 0.0107};
+    for (int c = 0; c < 6; ++c) columns[c].push_back(values[c]);
+    epochs[i] = 1990.0 + 40.0 * unit();
+  }
+  columns[0][65535] = 1e7;                                         // outside
+  columns[4][65536] = 2.0;                                         // implausible
+  columns[2][3 * 65536 + 1] = std::numeric_limits<double>::quiet_NaN();
+  epochs[4 * 65536 + 2] = 1066.0;                                  // before the calendar
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Transformer transformer(c.options);
+    const bool conversion = c.options.source == Frame::D96_17 && c.options.target == Frame::D17;
+    const auto points = [&](std::vector<double>* arrays, std::size_t first, std::size_t count) {
+      const auto span = [&](int k) { return std::span<double>(arrays[k].data() + first, count); };
+      return c.velocities ? Points{span(0), span(1), span(2), span(3), span(4), span(5)}
+                          : Points{span(0), span(1), span(2)};
+    };
+    std::vector<double> whole[6], pieces[6];
+    for (int k = 0; k < 6; ++k) whole[k] = pieces[k] = columns[k];
+    std::vector<PointResult> wholeResults(n), pieceResults(n);
+    const std::span<const double> noEpochs;
+    const std::size_t done = transformer.Transform(
+        points(whole, 0, n), conversion ? noEpochs : std::span<const double>(epochs),
+        wholeResults);
+    std::size_t piecesDone = 0;
+    for (std::size_t first = 0; first < n; first += 50000) {
+      const std::size_t count = std::min<std::size_t>(50000, n - first);
+      piecesDone += transformer.Transform(
+          points(pieces, first, count),
+          conversion ? noEpochs : std::span<const double>(epochs.data() + first, count),
+          std::span<PointResult>(pieceResults.data() + first, count));
+    }
+    EXPECT_EQ(done, piecesDone);
+    EXPECT_LT(done, n);
+    EXPECT_GT(done, n - 10);
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(wholeResults[i], pieceResults[i]) << "point " << i;
+      for (int k = 0; k < (c.velocities ? 6 : 3); ++k) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(whole[k][i]),
+                  std::bit_cast<std::uint64_t>(pieces[k][i]))
+            << "point " << i << ", column " << k;
+      }
+    }
+  }
+}
+
+// Fault: a stop asked on another thread than the caller's (where Python cannot hear a
+// Ctrl-C), a block started after the stop or one before it left undone, or an exception of
+// the stop request lost or ending the process, in a call shared between threads.
+TEST(Transformer, ALargeCallAsksItsStopOnTheCallingThread) {
+  TransformerOptions options;
+  options.source = Frame::Itrf2014;
+  options.target = Frame::D96_17;
+  options.epoch = 2021.5;
+  constexpr std::size_t kBlock = 65536;
+  const std::size_t n = 12 * kBlock + 7;
+  for (const int stopAt : {1, 5, 12, 13}) {  // 12 asks before the 13 blocks: 13 never stops
+    SCOPED_TRACE(stopAt);
+    std::vector<double> x(n, 4292612.9106), y(n, 1113638.8614), z(n, 4569213.5490);
+    int asked = 0;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::size_t done = Transformer(options).Transform({x, y, z}, {}, {}, [&] {
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+      return ++asked == stopAt;
+    });
+    EXPECT_FALSE(elsewhere);
+    const std::size_t blocks = std::min<std::size_t>(stopAt, 13);
+    EXPECT_EQ(asked, std::min(stopAt, 12));
+    EXPECT_EQ(done, std::min(n, blocks * kBlock));
+    for (std::size_t i = 0; i < n; i += kBlock / 2) {
+      EXPECT_EQ(x[i] == 4292612.9106, i >= done) << "point " << i;
+    }
+  }
+  std::vector<double> x(n, 4292612.9106), y(n, 1113638.8614), z(n, 4569213.5490);
+  int asked = 0;
+  EXPECT_THROW(Transformer(options).Transform({x, y, z}, {}, {},
+                                              [&]() -> bool {
+                                                if (++asked == 3) throw std::runtime_error("no");
+                                                return false;
+                                              }),
+               std::runtime_error);
+  EXPECT_EQ(asked, 3);
 }
 
 // A folder of its own under the system's temporary folder, removed at the end.
