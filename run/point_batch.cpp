@@ -48,15 +48,8 @@ PointBatch::Words PointBatch::WordsOf(std::size_t i) const {
 }
 
 OutsideTexts PointBatch::TextsOf(std::size_t i) const {
-  const Words words = WordsOf(i);
   OutsideTexts texts;
-  texts.name = words.name;
-  texts.x = words.x;
-  texts.y = words.y;
-  texts.z = words.z;
-  texts.vx = words.vx;
-  texts.vy = words.vy;
-  texts.vz = words.vz;
+  CopyNumberWords(WordsOf(i), texts);
   texts.lineNumber = kept_[i].lineNumber;
   return texts;
 }

@@ -24,6 +24,18 @@ class PointBatch {
   struct Words {
     std::string_view name, x, y, z, vx, vy, vz, rest;
   };
+  // The name and the words of the numbers into a record with members of those names (a
+  // line as read, the report's texts).
+  template <class Record>
+  static void CopyNumberWords(const Words& words, Record& record) {
+    record.name = words.name;
+    record.x = words.x;
+    record.y = words.y;
+    record.z = words.z;
+    record.vx = words.vx;
+    record.vy = words.vy;
+    record.vz = words.vz;
+  }
   // Full at 256 points, or once their words take 1 MiB: a file of long lines is never
   // held whole.
   static constexpr std::size_t kMostPoints = 256;

@@ -50,13 +50,7 @@ KindEnd ProcessCsvFile(RunContext& context) {
       const PointBatch::Words words = batch.WordsOf(i);
       CsvLine asRead;
       asRead.kind = CsvLineKind::Point;
-      asRead.name = words.name;
-      asRead.x = words.x;
-      asRead.y = words.y;
-      asRead.z = words.z;
-      asRead.vx = words.vx;
-      asRead.vy = words.vy;
-      asRead.vz = words.vz;
+      PointBatch::CopyNumberWords(words, asRead);
       asRead.rest = words.rest;
       StartOutputLine(outputLine, batch.LineSize(i));
       FormatCsvPointLine(outputLine, asRead, batch.Points()[i], format.separator,

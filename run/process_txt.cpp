@@ -90,13 +90,7 @@ KindEnd ProcessTxtFile(RunContext& context) {
       const PointBatch::Words words = batch.WordsOf(i);
       TxtLine asRead;
       asRead.kind = TxtLineKind::Point;
-      asRead.name = words.name;
-      asRead.x = words.x;
-      asRead.y = words.y;
-      asRead.z = words.z;
-      asRead.vx = words.vx;
-      asRead.vy = words.vy;
-      asRead.vz = words.vz;
+      PointBatch::CopyNumberWords(words, asRead);
       asRead.attributes = words.rest;
       StartOutputLine(outputLine, batch.LineSize(i));
       FormatTxtPointLine(outputLine, asRead, batch.Points()[i], velocitiesFromFile,

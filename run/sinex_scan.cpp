@@ -70,6 +70,19 @@ const char* LineFaultText(SinexLineFault fault) {
   }
 }
 
+// The first index not given in a closed block of parameters, named with the line where it
+// should have stood, before the next index given (the highest index is always given).
+std::optional<Fault> MissingParameter(const std::vector<std::unique_ptr<Parameter>>& parameters) {
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (parameters[i]) continue;
+    std::size_t next = i + 1;
+    while (!parameters[next]) ++next;
+    return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.",
+                 parameters[next]->lineNumber};
+  }
+  return std::nullopt;
+}
+
 // A matrix block before the block of the parameters it belongs to (or between two of
 // them): its rows would be counted against parameters not yet read. Named with the line of
 // the matrix block.
@@ -223,27 +236,12 @@ std::optional<Fault> ScanFile(LineReader& input, Scan& scan,
       scan.blocks.back().end = number;
       if (block == Block::Estimate || block == Block::Apriori) {
         ParameterSet& set = block == Block::Estimate ? scan.estimates : scan.aprioris;
-        for (std::size_t i = 0; i < set.parameters.size(); ++i) {
-          if (set.parameters[i]) continue;
-          // Named with the line where it should have stood, before the next index given
-          // (the highest index is always given).
-          std::size_t next = i + 1;
-          while (!set.parameters[next]) ++next;
-          return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.",
-                       set.parameters[next]->lineNumber};
-        }
+        if (auto fault = MissingParameter(set.parameters)) return fault;
         if (auto fault = GroupParameters(set)) return fault;
         set.closed = true;
       }
       if (block == Block::NormalVector && !copying) {
-        auto& vector = scan.normal.vector;
-        for (std::size_t i = 0; i < vector.size(); ++i) {
-          if (vector[i]) continue;
-          std::size_t next = i + 1;
-          while (!vector[next]) ++next;
-          return Fault{"Parameter z indeksom " + std::to_string(i + 1) + " manjka.",
-                       vector[next]->lineNumber};
-        }
+        if (auto fault = MissingParameter(scan.normal.vector)) return fault;
         if (auto fault = MatchApriori(scan.normal, scan.aprioris)) return fault;
       }
       if (matrix != nullptr) {

@@ -23,6 +23,8 @@ namespace {
 
 using testing::Dense;
 using testing::Inverse;
+using testing::Product;
+using testing::Transposed;
 
 // A fixed sequence of numbers in [-0.5, 0.5).
 class Sequence {
@@ -38,25 +40,6 @@ class Sequence {
 };
 
 Dense Zero(std::size_t n) { return Dense(n, std::vector<double>(n, 0.0)); }
-
-Dense Product(const Dense& a, const Dense& b) {
-  const std::size_t n = a.size();
-  Dense p = Zero(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < n; ++k) {
-      for (std::size_t j = 0; j < n; ++j) p[i][j] += a[i][k] * b[k][j];
-    }
-  }
-  return p;
-}
-
-Dense Transposed(const Dense& a) {
-  Dense t = Zero(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < a.size(); ++j) t[j][i] = a[i][j];
-  }
-  return t;
-}
 
 // B B^T + n/5 I of a fixed B, scaled to standard deviations of 1 mm (0.1 mm/yr for every
 // parameter whose index is 3, 4 or 5 modulo 6); `blockSize` > 0 keeps only the blocks of

@@ -90,6 +90,22 @@ inline std::string Replace(std::string text, const std::string& from, const std:
   return text;
 }
 
+// B B^T + n/5 I of a pseudo-random n x n B (entries in [-0.5, 0.5)) from `seed`: positive
+// definite, with correlations of every size.
+inline Dense Gram(int n, std::uint32_t seed) {
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+  };
+  Dense b(n, std::vector<double>(n));
+  for (auto& row : b) {
+    for (double& v : row) v = next();
+  }
+  Dense m = Product(b, Transposed(b));
+  for (int i = 0; i < n; ++i) m[i][i] += 0.2 * n;
+  return m;
+}
+
 inline Document MakeDocument(const Layout& layout) {
   Document doc;
   const int perStation = layout.velocities ? 6 : 3;
@@ -99,24 +115,8 @@ inline Document MakeDocument(const Layout& layout) {
     doc.station.push_back(layout.scattered ? i % stations : i / perStation);
     doc.slot.push_back(layout.scattered ? i / stations : i % perStation);
   }
-  // Correlations from B B^T + n I of a fixed pseudo-random B; standard deviations of 1 mm
-  // and 0.1 mm/yr.
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
-  };
-  Dense b(n, std::vector<double>(n));
-  for (auto& row : b) {
-    for (double& v : row) v = next();
-  }
-  Dense m(n, std::vector<double>(n, 0.0));
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      for (int k = 0; k < n; ++k) m[i][j] += b[i][k] * b[j][k];
-      if (i == j) m[i][j] += 0.2 * n;
-    }
-  }
+  // Correlations from a Gram matrix; standard deviations of 1 mm and 0.1 mm/yr.
+  const Dense m = Gram(n, 12345);
   std::string& t = doc.text;
   t = "%=SNX 2.02 EUR 24:100:00000 EUR 15:001:00000 24:050:00000 P ";
   char count[8];

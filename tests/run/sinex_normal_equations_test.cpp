@@ -25,8 +25,11 @@ using testing::LinesOf;
 using testing::MakeDocument;
 using testing::Parse;
 using testing::Parsed;
+using testing::Product;
 using testing::ReadBytes;
 using testing::Replace;
+using testing::Times;
+using testing::Transposed;
 
 // The normal equations of a SINEX text: b by index and N (both triangles), with the vector's
 // lines.
@@ -64,54 +67,14 @@ NormalParsed ParseNormal(const std::string& text, std::size_t count) {
   return p;
 }
 
-Dense Product(const Dense& a, const Dense& b) {
-  const std::size_t n = a.size();
-  Dense c(n, std::vector<double>(b[0].size(), 0.0));
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < b.size(); ++k) {
-      if (a[i][k] == 0.0) continue;
-      for (std::size_t j = 0; j < b[0].size(); ++j) c[i][j] += a[i][k] * b[k][j];
-    }
-  }
-  return c;
-}
-
-Dense Transposed(const Dense& a) {
-  Dense t(a[0].size(), std::vector<double>(a.size()));
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < a[0].size(); ++j) t[j][i] = a[i][j];
-  }
-  return t;
-}
-
-std::vector<double> Times(const Dense& a, const std::vector<double>& x) {
-  std::vector<double> y(a.size(), 0.0);
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < x.size(); ++j) y[i] += a[i][j] * x[j];
-  }
-  return y;
-}
-
-// A normal matrix of the document's parameters: B B^T + n I weighted by 1 / (1 mm) and
+// A normal matrix of the document's parameters: a Gram matrix weighted by 1 / (1 mm) and
 // 1 / (0.1 mm/yr); `singular` projects out the translations of the whole network (a
 // datum-free system: N t = 0 for the three translations t).
 Dense NormalMatrix(const Document& doc, bool singular) {
   const std::size_t n = doc.slot.size();
-  std::uint32_t seed = 777;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
-  };
-  Dense b(n, std::vector<double>(n));
-  for (auto& row : b) {
-    for (double& v : row) v = next();
-  }
-  Dense m = Product(b, Transposed(b));
+  Dense m = testing::Gram(static_cast<int>(n), 777);
   std::vector<double> weight(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    m[i][i] += 0.2 * static_cast<double>(n);
-    weight[i] = doc.slot[i] < 3 ? 1e3 : 1e4;
-  }
+  for (std::size_t i = 0; i < n; ++i) weight[i] = doc.slot[i] < 3 ? 1e3 : 1e4;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) m[i][j] *= weight[i] * weight[j];
   }

@@ -38,4 +38,31 @@ inline Dense Inverse(Dense a) {
   return inv;
 }
 
+inline Dense Product(const Dense& a, const Dense& b) {
+  Dense p(a.size(), std::vector<double>(b[0].size(), 0.0));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t k = 0; k < b.size(); ++k) {
+      for (std::size_t j = 0; j < b[0].size(); ++j) p[i][j] += a[i][k] * b[k][j];
+    }
+  }
+  return p;
+}
+
+inline Dense Transposed(const Dense& a) {
+  Dense t(a[0].size(), std::vector<double>(a.size()));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < a[0].size(); ++j) t[j][i] = a[i][j];
+  }
+  return t;
+}
+
+// A x.
+inline std::vector<double> Times(const Dense& a, const std::vector<double>& x) {
+  std::vector<double> y(a.size(), 0.0);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < x.size(); ++j) y[i] += a[i][j] * x[j];
+  }
+  return y;
+}
+
 }  // namespace koravin::testing
